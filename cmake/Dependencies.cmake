@@ -1,0 +1,22 @@
+# Every library comes from Debian's packages (scripts/bootstrap.sh installs them).
+find_package(Threads REQUIRED)
+find_package(Boost 1.81 REQUIRED)
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(fmt REQUIRED)
+find_package(CLI11 REQUIRED)
+find_package(GTest REQUIRED)
+if(KORVANE_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+if(KORVANE_GUI)
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  find_package(glfw3 3.3 REQUIRED)
+  find_package(OpenGL REQUIRED)
+  find_package(Fontconfig REQUIRED)
+  find_package(Freetype REQUIRED)
+  # libimgui.a is static: its own dependencies must follow it on the link line.
+  set_property(TARGET PkgConfig::IMGUI APPEND PROPERTY INTERFACE_LINK_LIBRARIES Freetype::Freetype glfw)
+endif()

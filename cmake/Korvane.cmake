@@ -1,0 +1,76 @@
+# Build conventions shared by every package.
+#
+#   korvane_library(NAME <pkg> SOURCES ... [DEPS ...])
+#       a static library korvane_<pkg>, alias korvane::<pkg>; includes resolve from src/ ("ipc/client.h").
+#   korvane_test(NAME <name> SOURCES ... [DEPS ...] [LABELS ...] [TSAN])
+#       a GoogleTest executable registered with CTest. TSAN marks tests of concurrent code: only those
+#       are built and run in the ThreadSanitizer configuration.
+#   korvane_fuzzer(NAME <name> SOURCES ... [DEPS ...])
+#       a libFuzzer target, built only with KORVANE_FUZZ (clang).
+
+set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic)
+if(KORVANE_WERROR)
+  list(APPEND KORVANE_WARNINGS -Werror)
+endif()
+
+set(KORVANE_TSAN OFF)
+if(KORVANE_SANITIZE)
+  string(REPLACE ";" "," _san "${KORVANE_SANITIZE}")
+  add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${_san})
+  if(_san STREQUAL "thread")
+    set(KORVANE_TSAN ON)
+  endif()
+endif()
+
+# Every test binary of this configuration, so a sanitizer run can build exactly what it runs.
+add_custom_target(korvane_tests)
+add_custom_target(korvane_fuzzers)
+
+function(korvane_library)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_library(korvane_${A_NAME} STATIC ${A_SOURCES})
+  add_library(korvane::${A_NAME} ALIAS korvane_${A_NAME})
+  target_include_directories(korvane_${A_NAME} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_BINARY_DIR}/generated)
+  target_compile_options(korvane_${A_NAME} PRIVATE ${KORVANE_WARNINGS})
+  target_link_libraries(korvane_${A_NAME} PUBLIC ${A_DEPS})
+endfunction()
+
+function(korvane_executable)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  add_executable(${A_NAME} ${A_SOURCES})
+  target_compile_options(${A_NAME} PRIVATE ${KORVANE_WARNINGS})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+endfunction()
+
+function(korvane_test)
+  cmake_parse_arguments(A "TSAN" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  if(KORVANE_TSAN AND NOT A_TSAN)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(${A_NAME} PRIVATE ${KORVANE_WARNINGS})
+  target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  add_dependencies(korvane_tests ${A_NAME})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
+  add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+  set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
+    ENVIRONMENT "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin;KORVANE_SOURCE=${CMAKE_SOURCE_DIR}")
+endfunction()
+
+function(korvane_fuzzer)
+  cmake_parse_arguments(A "" "NAME" "SOURCES;DEPS" ${ARGN})
+  if(NOT KORVANE_FUZZ)
+    return()
+  endif()
+  add_executable(${A_NAME} ${A_SOURCES})
+  set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  target_compile_options(${A_NAME} PRIVATE -fsanitize=fuzzer ${KORVANE_WARNINGS})
+  target_link_options(${A_NAME} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+  add_dependencies(korvane_fuzzers ${A_NAME})
+endfunction()

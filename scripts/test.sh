@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test:
+#   1. AddressSanitizer + UndefinedBehaviorSanitizer: the whole tree, every test;
+#   2. ThreadSanitizer: the tests of concurrent code (labelled TSAN in their CMakeLists);
+#   3. libFuzzer targets (clang), a few seconds each.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+
+jobs=$(nproc)
+root=build/test
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+step() { printf '\n== %s\n' "$*"; }
+
+step "ASan+UBSan build"
+cmake -S . -B $root/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE="address;undefined" \
+  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+cmake --build $root/asan -j "$jobs"
+step "ASan+UBSan tests"
+ctest --test-dir $root/asan --output-on-failure -j "$jobs"
+
+step "TSan build"
+cmake -S . -B $root/tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread -DKORVANE_GUI=OFF \
+  -DKORVANE_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+cmake --build $root/tsan -j "$jobs" --target korvane_tests
+step "TSan tests"
+ctest --test-dir $root/tsan --output-on-failure -j "$jobs"
+
+step "Fuzz targets"
+CXX=clang++ cmake -S . -B $root/fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \
+  -DKORVANE_BENCH=OFF -DKORVANE_SANITIZE="address;undefined" >/dev/null
+cmake --build $root/fuzz -j "$jobs" --target korvane_fuzzers
+for f in $root/fuzz/fuzz/*; do
+  [[ -x "$f" ]] || continue
+  corpus=fuzz/corpus/$(basename "$f")
+  args=(-max_total_time=5 -print_final_stats=0)
+  [[ -d "$corpus" ]] && args+=("$corpus")
+  "$f" "${args[@]}" 2>&1 | tail -n 1
+done
+echo
+echo "all tests passed"
