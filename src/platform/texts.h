@@ -1,0 +1,22 @@
+// Texts and names that differ between operating systems. Everything above the platform seam takes them
+// from here, so no other code branches on the platform.
+#pragma once
+
+#include <string_view>
+
+namespace korvane::platform {
+
+// "linux/amd64" or "windows/amd64": the platform shown in version texts.
+std::string_view Platform();
+// "linux" or "windows".
+std::string_view Build();
+
+// Sentences that name the operating system.
+std::string_view SignOutAndBackIn();    // "Sign out and back in, " on Linux
+std::string_view RunAsAdministrator();  // "Run this as root (for example with sudo)."
+std::string_view StartFromServices();   // "Start the korvaned service with your service manager."
+
+// The service's program file name: "korvaned" ("korvaned.exe" on Windows).
+std::string_view DaemonProgram();
+
+}  // namespace korvane::platform
