@@ -1,0 +1,18 @@
+// The environment as the layout and token rules read it: a view from a variable's name to its value.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace korvane::platform {
+
+// Returns the value of one environment variable, or the empty text when it is unset. Rules that depend on the
+// environment take a view, so they can be computed for any environment (and for the other platform's rules).
+using Env = std::function<std::string(std::string_view name)>;
+
+// The process environment, read afresh on every call (nothing is cached).
+std::string Getenv(std::string_view name);
+Env ProcessEnv();
+
+}  // namespace korvane::platform
