@@ -1,0 +1,141 @@
+#include "service/provider.h"
+#include "service/scm.h"
+#include "service/systemd.h"
+
+#include "platform/systemd.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace korvane::service {
+namespace {
+
+TEST(Commands, Tables) {
+    struct Case {
+        std::string_view op, scm, systemd;
+    };
+    const Case cases[] = {
+        {"start", "Start-Service korvaned", "sudo systemctl start korvaned"},
+        {"stop", "Stop-Service korvaned", "sudo systemctl stop korvaned"},
+        {"restart", "Restart-Service korvaned", "sudo systemctl restart korvaned"},
+        {"status", "Get-Service korvaned", "systemctl status korvaned"},
+        {"logs", R"(Get-Content -Wait C:\ProgramData\Korvane\logs\korvaned.log)",
+         "tail -f /var/log/korvane/korvaned.log"},
+        {"reload", "", ""},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(scmCommand(c.op, R"(C:\ProgramData\Korvane\logs)"), c.scm) << c.op;
+        EXPECT_EQ(systemdCommand(c.op, "/var/log/korvane"), c.systemd) << c.op;
+    }
+}
+
+// The logs hint names where the installed service writes, never an overridden log directory.
+TEST(Commands, LogsIgnoreOverrides) {
+    ::setenv("KORVANE_LOG_DIR", "/tmp/elsewhere", 1);
+    ::setenv("KORVANE_ROOT", "/tmp/dev", 1);
+    auto c = candidates();
+    ::unsetenv("KORVANE_LOG_DIR");
+    ::unsetenv("KORVANE_ROOT");
+    ASSERT_EQ(c.all.size(), 1u);
+    EXPECT_EQ(c.all[0]->command("logs"), "tail -f /var/log/korvane/korvaned.log");
+}
+
+std::shared_ptr<provider> scmWith(base::Error openErr) {
+    return std::make_shared<scmProvider>([openErr] { return openErr; }, R"(C:\ProgramData\Korvane\logs)");
+}
+
+TEST(Hint, ScmInstalledOrNot) {
+    auto installed = scmWith({});
+    auto missing = scmWith(base::New("the Korvane service is not installed"));
+    auto denied = scmWith(base::New("connect to the service manager: Access is denied"));
+
+    EXPECT_EQ(hintFrom({installed, {installed}}, "start"), "Start-Service korvaned");
+    EXPECT_EQ(hintFrom({nullptr, {missing}}, "start"), "");
+    EXPECT_EQ(hintFrom({nullptr, {denied}}, "status"), "");
+    EXPECT_EQ(hintFrom({nullptr, {}}, "start"), "");
+
+    auto none = resolve(Candidates{});
+    ASSERT_FALSE(none);
+    EXPECT_EQ(none.error().Text(), "no supported service manager was found on this system");
+    EXPECT_EQ(*resolve({installed, {missing, installed}}), installed) << "the installed back end wins";
+    EXPECT_EQ(*resolve({nullptr, {missing, installed}}), missing) << "else the first";
+
+    EXPECT_EQ(missing->describe()->info.status, "not-installed");
+    EXPECT_TRUE(base::Is(installed->start(), ErrReadOnly));
+}
+
+// A fake systemd: what `systemctl show` prints (or its failure) and whether a unit file exists.
+systemdQueries fakeSystemd(base::Result<std::string> show, std::string unitFile) {
+    return systemdQueries{
+        .available = [] { return true; },
+        .show = [show](std::string_view) { return show; },
+        .unitFile = [unitFile] { return unitFile; },
+    };
+}
+
+TEST(Systemd, InstalledAndDescribed) {
+    const std::string unitPath = "/lib/systemd/system/korvaned.service";
+    struct Case {
+        const char* name;
+        base::Result<std::string> show;
+        std::string unitFile;
+        bool installed;
+        Status status;
+        int pid;
+    };
+    const Case cases[] = {
+        {"running",
+         std::string("LoadState=loaded\nActiveState=active\nSubState=running\nMainPID=4242\nUnitFileState=enabled\n"
+                     "FragmentPath=" +
+                     unitPath + "\n"),
+         "", true, "running", 4242},
+        {"stopped", std::string("LoadState=loaded\nActiveState=inactive\nSubState=dead\nMainPID=0\n"), "", true,
+         "stopped", 0},
+        {"unknown to systemd", std::string("LoadState=not-found\nActiveState=inactive\n"), "", false,
+         "not-installed", 0},
+        {"systemd not running, unit file present", base::Result<std::string>(base::New("systemctl: exit status 1")),
+         unitPath, true, "unknown", 0},
+        {"systemd not running, no unit file", base::Result<std::string>(base::New("systemctl: exit status 1")), "",
+         false, "not-installed", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        systemdProvider p(fakeSystemd(c.show, c.unitFile), "/var/log/korvane");
+        EXPECT_EQ(p.installed(), c.installed);
+        auto r = p.describe();
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->info.status, c.status);
+        EXPECT_EQ(r->info.pid, c.pid);
+        auto sp = std::make_shared<systemdProvider>(p);
+        EXPECT_EQ(hintFrom({nullptr, {sp}}, "start"), c.installed ? "sudo systemctl start korvaned" : "");
+    }
+}
+
+TEST(Systemd, ParseShow) {
+    auto m = parseShow("A=1\nB=\n=x\nnoequals\nC=a=b\r\n");
+    EXPECT_EQ(m.size(), 3u);
+    EXPECT_EQ(m["A"], "1");
+    EXPECT_EQ(m["B"], "");
+    EXPECT_EQ(m["C"], "a=b");
+}
+
+TEST(Systemd, FindUnitFileInPrecedenceOrder) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("units-" + std::to_string(::getpid()));
+    fs::create_directories(root / "etc");
+    fs::create_directories(root / "lib");
+    std::vector<std::string> dirs = {(root / "etc").string(), (root / "lib").string()};
+    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), "");
+    std::ofstream(root / "lib/korvaned.service") << "[Unit]\n";
+    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), (root / "lib/korvaned.service").string());
+    std::ofstream(root / "etc/korvaned.service") << "[Unit]\n";
+    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), (root / "etc/korvaned.service").string());
+    fs::remove_all(root);
+}
+
+}  // namespace
+}  // namespace korvane::service

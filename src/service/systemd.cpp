@@ -1,0 +1,88 @@
+#include "service/systemd.h"
+
+#include "base/gofmt.h"
+#include "paths/rules.h"
+#include "platform/systemd.h"
+
+#include <charconv>
+
+namespace korvane::service {
+
+std::string systemdCommand(std::string_view op, std::string_view systemLogDir) {
+    if (op == OpStart || op == OpStop || op == OpRestart) return "sudo systemctl " + std::string(op) + " korvaned";
+    if (op == OpStatus) return "systemctl status korvaned";
+    if (op == OpLogs) return "tail -f " + paths::join(paths::Rules::Posix, systemLogDir, "korvaned.log");
+    return {};
+}
+
+std::map<std::string, std::string, std::less<>> parseShow(std::string_view text) {
+    std::map<std::string, std::string, std::less<>> out;
+    while (!text.empty()) {
+        size_t nl = text.find('\n');
+        std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view() : text.substr(nl + 1);
+        size_t eq = line.find('=');
+        if (eq == std::string_view::npos || eq == 0) continue;
+        out.emplace(std::string(line.substr(0, eq)), std::string(base::TrimSpace(line.substr(eq + 1))));
+    }
+    return out;
+}
+
+systemdQueries systemQueries() {
+    return systemdQueries{
+        .available = [] { return platform::HaveSystemctl(); },
+        .show = [](std::string_view props) { return platform::SystemctlShow(kUnit, props); },
+        .unitFile = [] { return platform::FindUnitFile(kUnit, platform::SystemUnitDirs()); },
+    };
+}
+
+bool systemdProvider::installed() {
+    if (auto out = q_.show("LoadState")) {
+        auto props = parseShow(*out);
+        if (auto it = props.find("LoadState"); it != props.end() && it->second == "loaded") return true;
+    }
+    return !q_.unitFile().empty();
+}
+
+std::string systemdProvider::path() {
+    if (auto out = q_.show("FragmentPath")) {
+        auto props = parseShow(*out);
+        if (auto it = props.find("FragmentPath"); it != props.end() && !it->second.empty()) return it->second;
+    }
+    return q_.unitFile();
+}
+
+base::Result<Report> systemdProvider::describe() {
+    Report r;
+    r.info.kind = kind();
+    r.info.scope = scope();
+    r.info.path = path();
+    auto out = q_.show("LoadState,ActiveState,SubState,MainPID,UnitFileState");
+    if (!out) {
+        r.info.status = r.info.path.empty() ? StatusNotInstalled : StatusUnknown;
+        r.notes.push_back(out.error().Text());
+        return r;
+    }
+    auto props = parseShow(*out);
+    auto get = [&](std::string_view k) {
+        auto it = props.find(k);
+        return it == props.end() ? std::string() : it->second;
+    };
+    const std::string active = get("ActiveState");
+    if (get("LoadState") != "loaded" && r.info.path.empty()) {
+        r.info.status = StatusNotInstalled;
+    } else if (active == "active" || active == "reloading" || active == "deactivating") {
+        r.info.status = StatusRunning;
+    } else if (active == "inactive" || active == "failed") {
+        r.info.status = StatusStopped;
+    } else {
+        r.info.status = StatusUnknown;
+    }
+    r.info.enabled = get("UnitFileState") == "enabled";
+    const std::string pid = get("MainPID");
+    std::from_chars(pid.data(), pid.data() + pid.size(), r.info.pid);
+    r.info.detail = active.empty() ? std::string() : active + " (" + get("SubState") + ")";
+    return r;
+}
+
+}  // namespace korvane::service
