@@ -25,9 +25,6 @@ struct OpError {
     std::string Text() const;
 };
 
-// Whether err is, or wraps, a failure to establish a connection to the service.
-bool IsDialFailure(const base::Error& err);
-
 // Whether err is, or wraps, a connection that the service's socket refused to this user (EACCES or EPERM
 // on connect): the service may be running but not for us.
 bool IsAccessDenied(const base::Error& err);
@@ -46,6 +43,7 @@ public:
     void Close();
 
     Impl& impl() { return *impl_; }
+    const Impl& impl() const { return *impl_; }
 
 private:
     std::unique_ptr<Impl> impl_;
@@ -57,8 +55,8 @@ private:
 // - "npipe": on Windows opens the pipe \\.\pipe\<addr> (retrying every 10 ms while every instance is busy);
 //   elsewhere fails with "named pipes are not supported on this platform; use unix:";
 // - anything else: "unsupported endpoint scheme %q".
-// A connection that could not be established fails with an OpError of op "dial" (IsDialFailure holds);
-// a context that had already ended fails with its own error.
+// A connection that could not be established fails with an OpError of op "dial" wrapping, when ctx ended
+// meanwhile, the context's error; a context that had already ended fails with its own error.
 base::Result<Conn> DialContext(const base::Context& ctx, std::string_view scheme, std::string_view addr);
 
 }  // namespace korvane::ipc
