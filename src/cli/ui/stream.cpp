@@ -1,0 +1,43 @@
+#include "cli/ui/stream.h"
+
+#include <cstdio>
+
+namespace korvane::cli::ui {
+
+namespace {
+
+class FileStream : public Stream {
+public:
+    FileStream(std::FILE* f, int fd) : f_(f), fd_(fd) {}
+    void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), f_); }
+    void Flush() override { std::fflush(f_); }
+    int Fd() const override { return fd_; }
+
+private:
+    std::FILE* f_;
+    int fd_;
+};
+
+}  // namespace
+
+Stream& Stdout() {
+    static FileStream s(stdout, 1);
+    return s;
+}
+
+Stream& Stderr() {
+    static FileStream s(stderr, 2);
+    return s;
+}
+
+void Buffer::Write(std::string_view text) {
+    std::lock_guard lock(mu_);
+    text_ += text;
+}
+
+std::string Buffer::Text() const {
+    std::lock_guard lock(mu_);
+    return text_;
+}
+
+}  // namespace korvane::cli::ui

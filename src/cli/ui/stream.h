@@ -1,0 +1,35 @@
+// The output streams the printer and the spinner write to.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace korvane::cli::ui {
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+    virtual void Write(std::string_view text) = 0;
+    // Sends buffered text on to its destination.
+    virtual void Flush() {}
+    // The operating-system file behind the stream, or -1 when there is none.
+    virtual int Fd() const { return -1; }
+};
+
+// The process's standard output (buffered; flushed at exit and by Flush) and standard error (unbuffered).
+Stream& Stdout();
+Stream& Stderr();
+
+// A stream that keeps what is written, for tests. Safe to write from several threads.
+class Buffer : public Stream {
+public:
+    void Write(std::string_view text) override;
+    std::string Text() const;
+
+private:
+    mutable std::mutex mu_;
+    std::string text_;
+};
+
+}  // namespace korvane::cli::ui
