@@ -1,0 +1,54 @@
+#include "discover/find.h"
+
+#include "discover/connect.h"
+
+#include <fmt/format.h>
+
+#include <optional>
+
+namespace korvane::discover {
+
+const base::Error ErrAccessDenied = base::Sentinel("korvaned is running but refused this user");
+
+base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr) {
+    auto [child, cancel] = base::WithTimeout(ctx, kProbeTimeout);
+    base::CancelOnExit done(cancel);
+    return connectOnce(child, scheme, addr);
+}
+
+bool accessDenied(const base::Error& err) { return connectDenied(err); }
+
+base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
+                         const std::vector<paths::Layout>& candidates,
+                         const std::function<paths::Layout()>& fallback, const Prober& probe) {
+    if (!endpoint.empty()) {
+        auto ep = ipc::ParseEndpoint(endpoint);
+        if (!ep) return ep.error();
+        return Found{*ep, fallback(), {std::string(endpoint)}};
+    }
+
+    std::vector<std::string> tried;
+    std::optional<std::string> refused;
+    for (const auto& layout : candidates) {
+        auto ep = ipc::ParseEndpoint(layout.endpoint);
+        if (!ep) continue;
+        tried.push_back(layout.endpoint);
+        base::Error err = probe(ctx, ep->scheme, ep->addr);
+        if (!err) return Found{*ep, layout, std::move(tried)};
+        if (!refused && accessDenied(err)) refused = layout.endpoint;
+    }
+    if (refused) return base::Wrap(ErrAccessDenied, "{} ({})", ErrAccessDenied, *refused);
+    return base::Wrap(ipc::ErrUnreachable, "{} (tried {})", ipc::ErrUnreachable, fmt::join(tried, ", "));
+}
+
+base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint) {
+    return find(ctx, endpoint, endpoint.empty() ? paths::Candidates() : std::vector<paths::Layout>{},
+                paths::Default, probe);
+}
+
+bool Reachable(const base::Context& ctx, std::string_view endpoint) {
+    auto ep = ipc::ParseEndpoint(endpoint);
+    return ep && !probe(ctx, ep->scheme, ep->addr);
+}
+
+}  // namespace korvane::discover

@@ -1,0 +1,32 @@
+// The parts of discovery below Find and Token, as functions of their inputs.
+#pragma once
+
+#include "discover/discover.h"
+#include "platform/env.h"
+
+#include <chrono>
+#include <functional>
+
+namespace korvane::discover {
+
+// How long one probe may take.
+inline constexpr std::chrono::milliseconds kProbeTimeout{500};
+
+// Opens a connection to `addr` over `scheme` under a child of ctx that ends after kProbeTimeout, and closes it
+// at once; sends nothing. Returns the connection's failure, if any.
+base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr);
+
+// Whether a probe's failure means the endpoint refused this user (permission denied on connect).
+bool accessDenied(const base::Error& err);
+
+using Prober = std::function<base::Error(const base::Context&, std::string_view scheme, std::string_view addr)>;
+
+// Find over given candidates; `fallback` gives the layout of an explicit endpoint.
+base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
+                         const std::vector<paths::Layout>& candidates,
+                         const std::function<paths::Layout()>& fallback, const Prober& probe);
+
+// Token with a given environment.
+std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::Env& env);
+
+}  // namespace korvane::discover

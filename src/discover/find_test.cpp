@@ -1,0 +1,221 @@
+#include "discover/find.h"
+
+#include "discover/testing.h"
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace korvane::discover {
+namespace {
+
+using testing::StuckTCP;
+using testing::TempDir;
+using testing::UnixSocket;
+
+paths::Layout layoutAt(std::string endpoint, std::string source) {
+    paths::Layout l;
+    l.endpoint = std::move(endpoint);
+    l.source = std::move(source);
+    l.stateDir = "/state/" + l.source;
+    return l;
+}
+
+paths::Layout fallbackLayout() { return layoutAt("unix:/fallback.sock", "user"); }
+
+TEST(Find, NamedEndpointIsParsedNotProbed) {
+    const Prober never = [](const base::Context&, std::string_view, std::string_view) {
+        ADD_FAILURE() << "probed a named endpoint";
+        return base::Error();
+    };
+    auto f = find(base::Background(), "tcp://127.0.0.1:1", {layoutAt("unix:/x", "system")}, fallbackLayout, never);
+    ASSERT_TRUE(f) << f.error().Text();
+    EXPECT_EQ(f->endpoint, (ipc::Endpoint{"tcp", "127.0.0.1:1"}));
+    EXPECT_EQ(f->layout, fallbackLayout());
+    EXPECT_EQ(f->tried, std::vector<std::string>{"tcp://127.0.0.1:1"});
+
+    auto bad = find(base::Background(), "TCP:host:1", {}, fallbackLayout, never);
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().Text(), R"(unsupported endpoint scheme "TCP")");
+    EXPECT_FALSE(base::Is(bad.error(), ipc::ErrUnreachable));
+}
+
+// Two candidates over real sockets: one listening, one bound but not listening, one missing.
+TEST(Find, FirstAnsweringCandidate) {
+    TempDir dir;
+    UnixSocket live(dir / "live.sock");
+    UnixSocket dead(dir / "dead.sock", /*listening=*/false);
+    const std::string L = "unix:" + (dir / "live.sock"), D = "unix:" + (dir / "dead.sock"),
+                      A = "unix:" + (dir / "absent.sock");
+    struct Case {
+        const char* name;
+        std::string system, user;
+        int chosen;  // 0 system, 1 user, -1 error
+        std::string want;  // the error text, or the tried texts joined by ", "
+    };
+    const Case cases[] = {
+        {"system answers", L, A, 0, L},
+        {"system absent, user answers", A, L, 1, A + ", " + L},
+        {"system refuses connections, user answers", D, L, 1, D + ", " + L},
+        {"both absent", A, D, -1, "korvaned is not reachable (tried " + A + ", " + D + ")"},
+        {"unparsable system skipped", "bogus", L, 1, L},
+        {"both unparsable", "bogus", "", -1, "korvaned is not reachable (tried )"},
+        {"named pipe here counts as absent", "npipe:korvaned", A, -1,
+         "korvaned is not reachable (tried npipe:korvaned, " + A + ")"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<paths::Layout> cands = {layoutAt(c.system, "system"), layoutAt(c.user, "user")};
+        auto f = find(base::Background(), "", cands, fallbackLayout, probe);
+        if (c.chosen < 0) {
+            ASSERT_FALSE(f);
+            EXPECT_EQ(f.error().Text(), c.want);
+            EXPECT_TRUE(base::Is(f.error(), ipc::ErrUnreachable));
+            EXPECT_FALSE(base::Is(f.error(), ErrAccessDenied));
+            continue;
+        }
+        ASSERT_TRUE(f) << f.error().Text();
+        EXPECT_EQ(f->layout, cands[c.chosen]);
+        EXPECT_EQ(f->endpoint.String(), cands[c.chosen].endpoint);
+        EXPECT_EQ(fmt::format("{}", fmt::join(f->tried, ", ")), c.want);
+    }
+}
+
+// Sockets whose permissions refuse this user. Root passes every permission check, so as root the test
+// runs itself again as the unprivileged user "nobody" against sockets set up here.
+constexpr const char* kDeniedDirVar = "KORVANE_TEST_DENIED_DIR";
+
+void expectAccessDenied(const std::string& dir) {
+    const std::string denied = "unix:" + dir + "/denied.sock", live = "unix:" + dir + "/live.sock",
+                      absent = "unix:" + dir + "/absent.sock";
+    auto run = [](std::string a, std::string b) {
+        return find(base::Background(), "", {layoutAt(a, "system"), layoutAt(b, "user")}, fallbackLayout, probe);
+    };
+    auto ok = run(denied, live);
+    ASSERT_TRUE(ok) << ok.error().Text();
+    EXPECT_EQ(ok->endpoint.String(), live);
+    EXPECT_EQ(ok->tried, (std::vector<std::string>{denied, live}));
+
+    for (auto [a, b] : {std::pair{denied, absent}, std::pair{absent, denied}, std::pair{denied, denied}}) {
+        auto f = run(a, b);
+        ASSERT_FALSE(f);
+        EXPECT_EQ(f.error().Text(), "korvaned is running but refused this user (" + denied + ")");
+        EXPECT_TRUE(base::Is(f.error(), ErrAccessDenied));
+        EXPECT_FALSE(base::Is(f.error(), ipc::ErrUnreachable));
+    }
+}
+
+TEST(Find, RefusedByPermissions) {
+    if (const char* shared = std::getenv(kDeniedDirVar)) {  // the unprivileged run started below
+        expectAccessDenied(shared);
+        return;
+    }
+    TempDir dir;
+    UnixSocket denied(dir / "denied.sock"), live(dir / "live.sock");
+    ASSERT_EQ(::chmod((dir / "denied.sock").c_str(), 0), 0);
+    if (::geteuid() != 0) {
+        expectAccessDenied(dir.path.string());
+        return;
+    }
+    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((dir / "live.sock").c_str(), 0777), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv(kDeniedDirVar, dir.path.c_str(), 1);
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
+        char self[4096];
+        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) ::_exit(126);
+        self[n] = 0;
+        char filter[] = "--gtest_filter=Find.RefusedByPermissions";
+        char* argv[] = {self, filter, nullptr};
+        ::execv(self, argv);
+        ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as nobody failed (125: could not drop privileges, 127: exec)";
+}
+
+TEST(Probe, EndsWithTheContext) {
+    StuckTCP stuck;
+    if (!stuck.ok()) GTEST_SKIP() << "this loopback completes every handshake; no connect stays pending";
+
+    // Cancelled from another thread while connecting.
+    auto [ctx, cancel] = base::WithCancel(base::Background());
+    std::jthread canceller([cancel = cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        cancel();
+    });
+    base::Error err = probe(ctx, "tcp", stuck.addr());
+    EXPECT_TRUE(base::Is(err, base::Canceled)) << err.Text();
+    EXPECT_EQ(err.Text(), "dial tcp " + stuck.addr() + ": context canceled");
+
+    // Left alone, the probe's own deadline ends it.
+    err = probe(base::Background(), "tcp", stuck.addr());
+    EXPECT_TRUE(base::Is(err, base::DeadlineExceeded)) << err.Text();
+}
+
+// Once the context ends, the remaining candidates fail at once, even one that would answer.
+TEST(Find, CancelledWhileProbing) {
+    TempDir dir;
+    UnixSocket live(dir / "live.sock");
+    const std::string L = "unix:" + (dir / "live.sock");
+    StuckTCP stuck;
+    const std::string first = stuck.ok() ? "tcp:" + stuck.addr() : "unix:" + (dir / "absent.sock");
+
+    auto [ctx, cancel] = base::WithCancel(base::Background());
+    // With a pending first connect, cancel during it; otherwise before Find starts.
+    std::jthread canceller;
+    if (stuck.ok()) {
+        canceller = std::jthread([cancel = cancel] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            cancel();
+        });
+    } else {
+        cancel();
+    }
+    auto f = find(ctx, "", {layoutAt(first, "system"), layoutAt(L, "user")}, fallbackLayout, probe);
+    ASSERT_FALSE(f);
+    EXPECT_EQ(f.error().Text(), "korvaned is not reachable (tried " + first + ", " + L + ")");
+    EXPECT_TRUE(base::Is(f.error(), ipc::ErrUnreachable));
+}
+
+TEST(Reachable, ParsesAndProbes) {
+    TempDir dir;
+    UnixSocket live(dir / "live.sock");
+    EXPECT_TRUE(Reachable(base::Background(), dir / "live.sock"));
+    EXPECT_TRUE(Reachable(base::Background(), "unix://" + (dir / "live.sock")));
+    EXPECT_FALSE(Reachable(base::Background(), "unix:" + (dir / "absent.sock")));
+    EXPECT_FALSE(Reachable(base::Background(), "nonsense"));
+}
+
+// With no flag and no overrides, a service listening in the user's runtime directory is found through the
+// user layout.
+TEST(Find, UserLayoutWithoutFlags) {
+    TempDir dir;
+    for (const char* v : {"KORVANE_ROOT", "KORVANE_ENDPOINT", "KORVANE_CONFIG", "KORVANE_STATE_DIR",
+                          "KORVANE_LOG_DIR"}) {
+        ::unsetenv(v);
+    }
+    ::setenv("XDG_RUNTIME_DIR", dir.path.c_str(), 1);
+    std::filesystem::create_directory(dir.path / "korvane");
+    UnixSocket live(dir / "korvane/korvaned.sock");
+
+    auto f = Find(base::Background(), "");
+    ::unsetenv("XDG_RUNTIME_DIR");
+    ASSERT_TRUE(f) << f.error().Text();
+    EXPECT_EQ(f->endpoint, (ipc::Endpoint{"unix", dir / "korvane/korvaned.sock"}));
+    EXPECT_EQ(f->layout.source, "user");
+    EXPECT_EQ(f->tried.back(), "unix:" + (dir / "korvane/korvaned.sock"));
+    EXPECT_EQ(f->tried.front(), "unix:/run/korvane/korvaned.sock");
+}
+
+}  // namespace
+}  // namespace korvane::discover
