@@ -1,6 +1,6 @@
 #include "discover/find.h"
 
-#include "discover/connect.h"
+#include "ipc/dial.h"
 
 #include <fmt/format.h>
 
@@ -13,10 +13,13 @@ const base::Error ErrAccessDenied = base::Sentinel("korvaned is running but refu
 base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr) {
     auto [child, cancel] = base::WithTimeout(ctx, kProbeTimeout);
     base::CancelOnExit done(cancel);
-    return connectOnce(child, scheme, addr);
+    auto conn = ipc::DialContext(child, scheme, addr);
+    if (!conn) return conn.error();
+    conn->Close();
+    return {};
 }
 
-bool accessDenied(const base::Error& err) { return connectDenied(err); }
+bool accessDenied(const base::Error& err) { return ipc::IsAccessDenied(err); }
 
 base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
                          const std::vector<paths::Layout>& candidates,
