@@ -26,6 +26,10 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
                          const std::vector<paths::Layout>& candidates,
                          const std::function<paths::Layout()>& fallback, const Prober& probe);
 
+// The token in a token file's content: trimmed of white space; a text beginning with "{" is a JSON object
+// whose "token" holds it (empty when it does not decode or has no text "token").
+std::string tokenFrom(std::string_view content);
+
 // Token with a given environment.
 std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::Env& env);
 

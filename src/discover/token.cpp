@@ -30,6 +30,10 @@ std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, co
     if (std::string t = env("KORVANE_TOKEN"); !t.empty()) return t;
     std::string content;
     if (!readFile(layout.State(kTokenFile), content)) return {};
+    return tokenFrom(content);
+}
+
+std::string tokenFrom(std::string_view content) {
     std::string_view text = base::TrimSpace(content);
     if (!text.starts_with("{")) return std::string(text);
     auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
