@@ -6,6 +6,8 @@
 
 #ifdef _WIN32
 #include "platform/scm.h"
+#else
+#include "platform/systemd.h"
 #endif
 
 namespace korvane::service {
@@ -21,7 +23,12 @@ std::vector<std::shared_ptr<provider>> backEnds() {
 #ifdef _WIN32
     return {std::make_shared<scmProvider>([] { return platform::OpenServiceForQuery("korvaned"); }, systemLogDir())};
 #else
-    return {std::make_shared<systemdProvider>(systemQueries(), systemLogDir())};
+    systemdQueries q{
+        .available = [] { return platform::HaveSystemctl(); },
+        .show = [](std::string_view props) { return platform::SystemctlShow(kUnit, props); },
+        .unitFile = [] { return platform::FindUnitFile(kUnit, platform::SystemUnitDirs()); },
+    };
+    return {std::make_shared<systemdProvider>(std::move(q), systemLogDir())};
 #endif
 }
 

@@ -2,7 +2,6 @@
 
 #include "base/gofmt.h"
 #include "paths/rules.h"
-#include "platform/systemd.h"
 
 #include <charconv>
 
@@ -26,14 +25,6 @@ std::map<std::string, std::string, std::less<>> parseShow(std::string_view text)
         out.emplace(std::string(line.substr(0, eq)), std::string(base::TrimSpace(line.substr(eq + 1))));
     }
     return out;
-}
-
-systemdQueries systemQueries() {
-    return systemdQueries{
-        .available = [] { return platform::HaveSystemctl(); },
-        .show = [](std::string_view props) { return platform::SystemctlShow(kUnit, props); },
-        .unitFile = [] { return platform::FindUnitFile(kUnit, platform::SystemUnitDirs()); },
-    };
 }
 
 bool systemdProvider::installed() {

@@ -24,7 +24,6 @@ struct systemdQueries {
     std::function<base::Result<std::string>(std::string_view props)> show;  // systemctl show of the unit
     std::function<std::string()> unitFile;                                   // the unit file's path or ""
 };
-systemdQueries systemQueries();
 
 class systemdProvider final : public readOnlyProvider {
 public:
