@@ -90,7 +90,9 @@ void IOGuard::SetDeadline(std::optional<base::Clock::time_point> deadline) {
     }
     timer_.expires_at(*deadline);
     timer_.async_wait([this](const boost::system::error_code& ec) {
-        if (!ec) abort(TimeoutError());
+        if (ec || aborted_) return;
+        timedOut_ = true;
+        abort(TimeoutError());
     });
 }
 

@@ -79,6 +79,8 @@ public:
     base::Error Run(const bool& done);
     // Why the exchange was cut short, or empty.
     const base::Error& Aborted() const { return aborted_; }
+    // Whether it was the deadline that cut the exchange short.
+    bool TimedOut() const { return timedOut_; }
 
 private:
     void abort(base::Error why);
@@ -87,11 +89,14 @@ private:
     base::Context ctx_;
     asio::steady_timer timer_;
     base::Error aborted_;
+    bool timedOut_ = false;
     base::CancelRegistration reg_;
 };
 
 // The per-platform halves of DialContext (dial_posix.cpp, dial_windows.cpp).
 base::Result<Conn> DialUnix(const base::Context& ctx, std::string_view path);
 base::Result<Conn> DialPipe(const base::Context& ctx, std::string_view name);
+// Whether an idle connection is still usable: the service has neither closed it nor sent anything.
+bool StillOpen(Conn::Impl& conn);
 
 }  // namespace korvane::ipc

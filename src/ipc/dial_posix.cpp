@@ -3,6 +3,9 @@
 
 #include <boost/asio/local/stream_protocol.hpp>
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace korvane::ipc {
 
 base::Result<Conn> DialUnix(const base::Context& ctx, std::string_view path) {
@@ -17,6 +20,13 @@ base::Result<Conn> DialUnix(const base::Context& ctx, std::string_view path) {
     }
     if (auto err = Connect(*impl, ctx, asio::generic::stream_protocol::endpoint(ep))) return err;
     return Conn(std::move(impl));
+}
+
+bool StillOpen(Conn::Impl& conn) {
+    if (!conn.socket.is_open()) return false;
+    char byte;
+    ssize_t n = ::recv(conn.socket.native_handle(), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 base::Result<Conn> DialPipe(const base::Context&, std::string_view) {

@@ -23,6 +23,12 @@ std::string systemText(DWORD code) { return std::system_category().message(stati
 
 }  // namespace
 
+bool StillOpen(Conn::Impl& conn) {
+    if (!conn.pipe || !conn.pipe->is_open()) return false;
+    DWORD available = 0;
+    return PeekNamedPipe(conn.pipe->native_handle(), nullptr, 0, nullptr, &available, nullptr) && available == 0;
+}
+
 // Opens \\.\pipe\<name> for overlapped reading and writing, letting the server neither identify nor
 // impersonate us. While every instance is busy, tries again every 10 ms until ctx ends (its error).
 base::Result<Conn> DialPipe(const base::Context& ctx, std::string_view name) {
