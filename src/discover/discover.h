@@ -19,9 +19,9 @@ namespace korvane::discover {
 extern const base::Error ErrAccessDenied;
 
 struct Found {
-    ipc::Endpoint endpoint;          // the endpoint to use
-    paths::Layout layout;            // the layout it belongs to
-    std::vector<std::string> tried;  // the endpoint texts tried, in order
+    ipc::Endpoint Endpoint;          // the endpoint to use
+    paths::Layout Layout;            // the layout it belongs to
+    std::vector<std::string> Tried;  // the endpoint texts tried, in order
 };
 
 // With a non-empty `endpoint` (a user's flag): parses it and returns it with paths::Default() as layout and

@@ -33,12 +33,12 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
     std::vector<std::string> tried;
     std::optional<std::string> refused;
     for (const auto& layout : candidates) {
-        auto ep = ipc::ParseEndpoint(layout.endpoint);
+        auto ep = ipc::ParseEndpoint(layout.Endpoint);
         if (!ep) continue;
-        tried.push_back(layout.endpoint);
+        tried.push_back(layout.Endpoint);
         base::Error err = probe(ctx, ep->scheme, ep->addr);
         if (!err) return Found{*ep, layout, std::move(tried)};
-        if (!refused && accessDenied(err)) refused = layout.endpoint;
+        if (!refused && accessDenied(err)) refused = layout.Endpoint;
     }
     if (refused) return base::Wrap(ErrAccessDenied, "{} ({})", ErrAccessDenied, *refused);
     return base::Wrap(ipc::ErrUnreachable, "{} (tried {})", ipc::ErrUnreachable, fmt::join(tried, ", "));

@@ -21,8 +21,8 @@ int main(int argc, char** argv) {
         fmt::print(stderr, "korvane-find: {}\n", found.error());
         return base::Is(found.error(), ipc::ErrUnreachable) ? 2 : 1;
     }
-    fmt::print("endpoint: {}\nlayout:   {}\nstate:    {}\ntried:    {}\ntoken:    {}\n", found->endpoint.String(),
-               found->layout.source, found->layout.stateDir, fmt::join(found->tried, ", "),
-               discover::Token(found->endpoint, found->layout).empty() ? "none" : "found");
+    fmt::print("endpoint: {}\nlayout:   {}\nstate:    {}\ntried:    {}\ntoken:    {}\n", found->Endpoint.String(),
+               found->Layout.Source, found->Layout.StateDir, fmt::join(found->Tried, ", "),
+               discover::Token(found->Endpoint, found->Layout).empty() ? "none" : "found");
     return 0;
 }

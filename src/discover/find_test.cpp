@@ -19,9 +19,9 @@ using testing::UnixSocket;
 
 paths::Layout layoutAt(std::string endpoint, std::string source) {
     paths::Layout l;
-    l.endpoint = std::move(endpoint);
-    l.source = std::move(source);
-    l.stateDir = "/state/" + l.source;
+    l.Endpoint = std::move(endpoint);
+    l.Source = std::move(source);
+    l.StateDir = "/state/" + l.Source;
     return l;
 }
 
@@ -34,9 +34,9 @@ TEST(Find, NamedEndpointIsParsedNotProbed) {
     };
     auto f = find(base::Background(), "tcp://127.0.0.1:1", {layoutAt("unix:/x", "system")}, fallbackLayout, never);
     ASSERT_TRUE(f) << f.error().Text();
-    EXPECT_EQ(f->endpoint, (ipc::Endpoint{"tcp", "127.0.0.1:1"}));
-    EXPECT_EQ(f->layout, fallbackLayout());
-    EXPECT_EQ(f->tried, std::vector<std::string>{"tcp://127.0.0.1:1"});
+    EXPECT_EQ(f->Endpoint, (ipc::Endpoint{"tcp", "127.0.0.1:1"}));
+    EXPECT_EQ(f->Layout, fallbackLayout());
+    EXPECT_EQ(f->Tried, std::vector<std::string>{"tcp://127.0.0.1:1"});
 
     auto bad = find(base::Background(), "TCP:host:1", {}, fallbackLayout, never);
     ASSERT_FALSE(bad);
@@ -79,9 +79,9 @@ TEST(Find, FirstAnsweringCandidate) {
             continue;
         }
         ASSERT_TRUE(f) << f.error().Text();
-        EXPECT_EQ(f->layout, cands[c.chosen]);
-        EXPECT_EQ(f->endpoint.String(), cands[c.chosen].endpoint);
-        EXPECT_EQ(fmt::format("{}", fmt::join(f->tried, ", ")), c.want);
+        EXPECT_EQ(f->Layout, cands[c.chosen]);
+        EXPECT_EQ(f->Endpoint.String(), cands[c.chosen].Endpoint);
+        EXPECT_EQ(fmt::format("{}", fmt::join(f->Tried, ", ")), c.want);
     }
 }
 
@@ -97,8 +97,8 @@ void expectAccessDenied(const std::string& dir) {
     };
     auto ok = run(denied, live);
     ASSERT_TRUE(ok) << ok.error().Text();
-    EXPECT_EQ(ok->endpoint.String(), live);
-    EXPECT_EQ(ok->tried, (std::vector<std::string>{denied, live}));
+    EXPECT_EQ(ok->Endpoint.String(), live);
+    EXPECT_EQ(ok->Tried, (std::vector<std::string>{denied, live}));
 
     for (auto [a, b] : {std::pair{denied, absent}, std::pair{absent, denied}, std::pair{denied, denied}}) {
         auto f = run(a, b);
@@ -211,10 +211,10 @@ TEST(Find, UserLayoutWithoutFlags) {
     auto f = Find(base::Background(), "");
     ::unsetenv("XDG_RUNTIME_DIR");
     ASSERT_TRUE(f) << f.error().Text();
-    EXPECT_EQ(f->endpoint, (ipc::Endpoint{"unix", dir / "korvane/korvaned.sock"}));
-    EXPECT_EQ(f->layout.source, "user");
-    EXPECT_EQ(f->tried.back(), "unix:" + (dir / "korvane/korvaned.sock"));
-    EXPECT_EQ(f->tried.front(), "unix:/run/korvane/korvaned.sock");
+    EXPECT_EQ(f->Endpoint, (ipc::Endpoint{"unix", dir / "korvane/korvaned.sock"}));
+    EXPECT_EQ(f->Layout.Source, "user");
+    EXPECT_EQ(f->Tried.back(), "unix:" + (dir / "korvane/korvaned.sock"));
+    EXPECT_EQ(f->Tried.front(), "unix:/run/korvane/korvaned.sock");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ platform::Env envWith(std::string tokenVar) {
 TEST(Token, FileForms) {
     testing::TempDir dir;
     paths::Layout layout;
-    layout.stateDir = dir.path.string();
+    layout.StateDir = dir.path.string();
     const ipc::Endpoint tcp{"tcp", "127.0.0.1:7373"};
     struct Case {
         const char* name;
@@ -59,7 +59,7 @@ TEST(Token, NamedTCPEndpointUsesTheDefaultLayout) {
     auto f = Find(base::Background(), "tcp:127.0.0.1:1");
     ::unsetenv("KORVANE_STATE_DIR");
     ASSERT_TRUE(f) << f.error().Text();
-    EXPECT_EQ(Token(f->endpoint, f->layout), "dev-token");
+    EXPECT_EQ(Token(f->Endpoint, f->Layout), "dev-token");
 }
 
 }  // namespace

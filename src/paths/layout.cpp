@@ -11,7 +11,7 @@ namespace korvane::paths {
 
 namespace fs = std::filesystem;
 
-std::string Layout::State(std::string_view name) const { return join(NativeRules(), stateDir, name); }
+std::string Layout::State(std::string_view name) const { return join(NativeRules(), StateDir, name); }
 
 namespace {
 
@@ -31,10 +31,10 @@ base::Error ensureDir(const fs::path& dir, bool ownerOnly) {
 
 base::Error Layout::EnsureDirs() const {
     const std::pair<fs::path, bool> dirs[] = {
-        {fs::path(configFile).parent_path(), false},
-        {stateDir, true},
-        {logDir, false},
-        {runtimeDir, true},
+        {fs::path(ConfigFile).parent_path(), false},
+        {StateDir, true},
+        {LogDir, false},
+        {RuntimeDir, true},
     };
     for (const auto& [dir, ownerOnly] : dirs) {
         if (auto err = ensureDir(dir, ownerOnly)) return err;

@@ -20,12 +20,12 @@ inline constexpr std::string_view SourceUser = "user";
 inline constexpr std::string_view SourceOverride = "override";
 
 struct Layout {
-    std::string configFile;  // the service's configuration file
-    std::string stateDir;    // the service's state (the access token file lives here)
-    std::string logDir;      // the service's logs
-    std::string runtimeDir;  // the service's runtime files
-    std::string endpoint;    // the control-plane endpoint, as an endpoint text ("unix:/run/korvane/korvaned.sock")
-    Source source;
+    std::string ConfigFile;  // the service's configuration file
+    std::string StateDir;    // the service's state (the access token file lives here)
+    std::string LogDir;      // the service's logs
+    std::string RuntimeDir;  // the service's runtime files
+    std::string Endpoint;    // the control-plane endpoint, as an endpoint text ("unix:/run/korvane/korvaned.sock")
+    paths::Source Source;
 
     // The path of `name` inside StateDir, joined with this platform's separator.
     std::string State(std::string_view name) const;

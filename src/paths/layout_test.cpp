@@ -21,14 +21,14 @@ TEST(Layout, ReadsTheEnvironmentEachTime) {
     auto list = Candidates();
     ::unsetenv("KORVANE_ROOT");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0].endpoint, "unix:/tmp/k/run/korvaned.sock");
+    EXPECT_EQ(list[0].Endpoint, "unix:/tmp/k/run/korvaned.sock");
     EXPECT_EQ(Candidates().size(), 2u);
-    EXPECT_EQ(Default().source, Privileged() ? "system" : "user");
+    EXPECT_EQ(Default().Source, Privileged() ? "system" : "user");
 }
 
 TEST(Layout, StateJoinsInsideTheStateDir) {
     Layout l;
-    l.stateDir = "/var/lib/korvane";
+    l.StateDir = "/var/lib/korvane";
     EXPECT_EQ(l.State("ipc.token"), "/var/lib/korvane/ipc.token");
 }
 
@@ -47,7 +47,7 @@ TEST(Layout, EnsureDirsCreatesFourDirsWithPrivateStateAndRuntime) {
 
     // A path that cannot become a directory is reported.
     Layout bad = l;
-    bad.logDir = (root / "etc/config.yaml/logs").string();
+    bad.LogDir = (root / "etc/config.yaml/logs").string();
     std::ofstream(root / "etc/config.yaml") << "x";
     auto err = bad.EnsureDirs();
     EXPECT_TRUE(err);

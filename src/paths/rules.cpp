@@ -24,12 +24,12 @@ bool endsWithSeparator(Rules rules, std::string_view dir) {
 // A base directory laid out with the fixed names: the shape of the Windows layouts and of the root override.
 Layout underBase(Rules rules, std::string_view base, std::string endpoint, std::string_view source) {
     return Layout{
-        .configFile = join(rules, base, kConfigName),
-        .stateDir = join(rules, base, kStateName),
-        .logDir = join(rules, base, kLogsName),
-        .runtimeDir = join(rules, base, kRunName),
-        .endpoint = std::move(endpoint),
-        .source = Source(source),
+        .ConfigFile = join(rules, base, kConfigName),
+        .StateDir = join(rules, base, kStateName),
+        .LogDir = join(rules, base, kLogsName),
+        .RuntimeDir = join(rules, base, kRunName),
+        .Endpoint = std::move(endpoint),
+        .Source = Source(source),
     };
 }
 
@@ -62,12 +62,12 @@ Layout posixUser(const platform::Env& env, const platform::UserIdentity& user) {
     runtime = !runtime.empty() && runtime.front() == '/' ? join(Rules::Posix, runtime, "korvane")
                                                          : "/tmp/korvane-" + std::to_string(user.uid);
     return Layout{
-        .configFile = join(Rules::Posix, join(Rules::Posix, configHome, "korvane"), kConfigName),
-        .stateDir = state,
-        .logDir = join(Rules::Posix, state, kLogsName),
-        .runtimeDir = runtime,
-        .endpoint = socketEndpoint(runtime),
-        .source = Source(SourceUser),
+        .ConfigFile = join(Rules::Posix, join(Rules::Posix, configHome, "korvane"), kConfigName),
+        .StateDir = state,
+        .LogDir = join(Rules::Posix, state, kLogsName),
+        .RuntimeDir = runtime,
+        .Endpoint = socketEndpoint(runtime),
+        .Source = Source(SourceUser),
     };
 }
 
@@ -100,12 +100,12 @@ Layout systemLayout(Rules rules, const platform::Env& env) {
     if (rules == Rules::Posix) {
         const std::string runtime = "/run/korvane";
         return Layout{
-            .configFile = "/etc/korvane/config.yaml",
-            .stateDir = "/var/lib/korvane",
-            .logDir = "/var/log/korvane",
-            .runtimeDir = runtime,
-            .endpoint = socketEndpoint(runtime),
-            .source = Source(SourceSystem),
+            .ConfigFile = "/etc/korvane/config.yaml",
+            .StateDir = "/var/lib/korvane",
+            .LogDir = "/var/log/korvane",
+            .RuntimeDir = runtime,
+            .Endpoint = socketEndpoint(runtime),
+            .Source = Source(SourceSystem),
         };
     }
     std::string data = env("ProgramData");
@@ -120,7 +120,7 @@ Layout userLayout(Rules rules, const platform::Env& env, const platform::UserIde
 Layout rootLayout(Rules rules, std::string_view root) {
     if (rules == Rules::Windows) return underBase(rules, root, "npipe:korvaned-dev", SourceOverride);
     Layout l = underBase(rules, root, "", SourceOverride);
-    l.endpoint = socketEndpoint(l.runtimeDir);
+    l.Endpoint = socketEndpoint(l.RuntimeDir);
     return l;
 }
 
@@ -137,15 +137,15 @@ std::string userPipeSuffix(const platform::Env& env, const platform::UserIdentit
 Layout withOverrides(Rules rules, Layout layout, const platform::Env& env) {
     if (std::string root = env("KORVANE_ROOT"); !root.empty()) layout = rootLayout(rules, root);
     const std::pair<std::string_view, std::string Layout::*> fields[] = {
-        {"KORVANE_CONFIG", &Layout::configFile},
-        {"KORVANE_STATE_DIR", &Layout::stateDir},
-        {"KORVANE_LOG_DIR", &Layout::logDir},
-        {"KORVANE_ENDPOINT", &Layout::endpoint},
+        {"KORVANE_CONFIG", &Layout::ConfigFile},
+        {"KORVANE_STATE_DIR", &Layout::StateDir},
+        {"KORVANE_LOG_DIR", &Layout::LogDir},
+        {"KORVANE_ENDPOINT", &Layout::Endpoint},
     };
     for (const auto& [name, field] : fields) {
         if (std::string v = env(name); !v.empty()) {
             layout.*field = std::move(v);
-            layout.source = Source(SourceOverride);
+            layout.Source = Source(SourceOverride);
         }
     }
     return layout;

@@ -64,7 +64,7 @@ TEST(WindowsRules, UserPipeSuffix) {
     EXPECT_EQ(userPipeSuffix(envOf({{"USERNAME", R"(CORP\ana)"}}), noSid), "CORP-ana");
     EXPECT_EQ(userPipeSuffix(envOf({{"USERNAME", R"(a\\b)"}}), noSid), "a--b");
     EXPECT_EQ(userPipeSuffix(envOf({}), noSid), "user");
-    EXPECT_EQ(userLayout(Rules::Windows, envOf({{"USERNAME", R"(CORP\ana)"}}), noSid).endpoint,
+    EXPECT_EQ(userLayout(Rules::Windows, envOf({{"USERNAME", R"(CORP\ana)"}}), noSid).Endpoint,
               "npipe:korvaned-CORP-ana");
 }
 
@@ -88,14 +88,14 @@ TEST(Overrides, EachVariableReplacesOneField) {
             const char* var;
             std::string Layout::*field;
         };
-        for (auto [var, field] : {Case{"KORVANE_CONFIG", &Layout::configFile},
-                                  Case{"KORVANE_STATE_DIR", &Layout::stateDir},
-                                  Case{"KORVANE_LOG_DIR", &Layout::logDir},
-                                  Case{"KORVANE_ENDPOINT", &Layout::endpoint}}) {
+        for (auto [var, field] : {Case{"KORVANE_CONFIG", &Layout::ConfigFile},
+                                  Case{"KORVANE_STATE_DIR", &Layout::StateDir},
+                                  Case{"KORVANE_LOG_DIR", &Layout::LogDir},
+                                  Case{"KORVANE_ENDPOINT", &Layout::Endpoint}}) {
             SCOPED_TRACE(var);
             Layout want = sys;
             want.*field = "/x";
-            want.source = "override";
+            want.Source = "override";
             EXPECT_EQ(withOverrides(rules, sys, envOf({{var, "/x"}})), want);
         }
         EXPECT_EQ(withOverrides(rules, sys, base), sys) << "no variables: unchanged, source kept";
@@ -117,8 +117,8 @@ TEST(Candidates, SystemThenUserSharingTheEndpointOverride) {
         auto list = candidates(rules, env, user);
         ASSERT_EQ(list.size(), 2u);
         Layout sys = systemLayout(rules, env), usr = userLayout(rules, env, user);
-        sys.endpoint = usr.endpoint = "tcp:127.0.0.1:7373";
-        sys.source = usr.source = "override";
+        sys.Endpoint = usr.Endpoint = "tcp:127.0.0.1:7373";
+        sys.Source = usr.Source = "override";
         EXPECT_EQ(list[0], sys);
         EXPECT_EQ(list[1], usr);
     }
@@ -127,16 +127,16 @@ TEST(Candidates, SystemThenUserSharingTheEndpointOverride) {
 TEST(Default, PrivilegeChoosesTheLayout) {
     auto env = envOf({{"KORVANE_STATE_DIR", "/s"}});
     Layout priv = defaultLayout(Rules::Windows, envOf({}), kWindowsUser, true);
-    EXPECT_EQ(priv.endpoint, "npipe:korvaned");
-    EXPECT_EQ(priv.source, "system");
+    EXPECT_EQ(priv.Endpoint, "npipe:korvaned");
+    EXPECT_EQ(priv.Source, "system");
     Layout user = defaultLayout(Rules::Windows, envOf({}), kWindowsUser, false);
-    EXPECT_EQ(user.endpoint, "npipe:korvaned-S-1-5-21-1-2-3-1001");
-    EXPECT_EQ(user.source, "user");
+    EXPECT_EQ(user.Endpoint, "npipe:korvaned-S-1-5-21-1-2-3-1001");
+    EXPECT_EQ(user.Source, "user");
 
     Layout over = defaultLayout(Rules::Posix, env, kPosixUser, false);
-    EXPECT_EQ(over.stateDir, "/s");
-    EXPECT_EQ(over.source, "override");
-    EXPECT_EQ(over.configFile, "/home/ana/.config/korvane/config.yaml");
+    EXPECT_EQ(over.StateDir, "/s");
+    EXPECT_EQ(over.Source, "override");
+    EXPECT_EQ(over.ConfigFile, "/home/ana/.config/korvane/config.yaml");
 }
 
 // ---- POSIX rules ---------------------------------------------------------------------------------------
@@ -185,8 +185,8 @@ TEST(PosixRules, RootOverride) {
     // A relative root keeps its relative directories, but its endpoint must name the socket by an absolute
     // path: "unix:rel/…" would be read as "/rel/…".
     Layout rel = rootLayout(Rules::Posix, "rel");
-    EXPECT_EQ(rel.runtimeDir, "rel/run");
-    EXPECT_EQ(rel.endpoint, "unix:" + (std::filesystem::current_path() / "rel/run/korvaned.sock").string());
+    EXPECT_EQ(rel.RuntimeDir, "rel/run");
+    EXPECT_EQ(rel.Endpoint, "unix:" + (std::filesystem::current_path() / "rel/run/korvaned.sock").string());
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ const base::Error ErrReadOnly = base::Sentinel("the service manager is only quer
 namespace {
 
 // The log directory of the system layout: hints name where the installed service logs, not an override.
-std::string systemLogDir() { return paths::systemLayout(paths::NativeRules(), platform::ProcessEnv()).logDir; }
+std::string systemLogDir() { return paths::systemLayout(paths::NativeRules(), platform::ProcessEnv()).LogDir; }
 
 std::vector<std::shared_ptr<provider>> backEnds() {
 #ifdef _WIN32

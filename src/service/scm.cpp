@@ -19,14 +19,14 @@ std::string scmCommand(std::string_view op, std::string_view systemLogDir) {
 
 base::Result<Report> scmProvider::describe() {
     Report r;
-    r.info.kind = kind();
-    r.info.scope = scope();
+    r.Info.Kind = kind();
+    r.Info.Scope = scope();
     if (base::Error err = open_()) {
-        r.info.status = StatusNotInstalled;
-        r.info.detail = err.Text();
+        r.Info.Status = StatusNotInstalled;
+        r.Info.Detail = err.Text();
     } else {
-        r.info.status = StatusUnknown;
-        r.info.path = kServiceKey;
+        r.Info.Status = StatusUnknown;
+        r.Info.Path = kServiceKey;
     }
     return r;
 }

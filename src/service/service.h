@@ -37,32 +37,32 @@ inline constexpr std::string_view StatusNotInstalled = "not-installed";
 inline constexpr std::string_view StatusUnknown = "unknown";
 
 struct Info {
-    Kind kind;
-    Scope scope;
-    Status status;
-    bool enabled = false;  // started with the system
-    int pid = 0;           // the running service's process, 0 when none or unknown
-    std::string path;      // where the manager keeps the service's definition
-    std::string detail;    // the manager's own words, when it gave any
+    service::Kind Kind;
+    service::Scope Scope;
+    service::Status Status;
+    bool Enabled = false;  // started with the system
+    int PID = 0;           // the running service's process, 0 when none or unknown
+    std::string Path;      // where the manager keeps the service's definition
+    std::string Detail;    // the manager's own words, when it gave any
 };
 
 struct RouterOptions {
-    bool enabled = false;
-    std::vector<std::string> lanZones;
-    bool allowIPv6 = false;
+    bool Enabled = false;
+    std::vector<std::string> LANZones;
+    bool AllowIPv6 = false;
 };
 
 struct InstallOptions {
-    std::string execPath;
-    std::vector<std::string> args;
-    std::string configFile;
-    bool start = false;
-    RouterOptions router;
+    std::string ExecPath;
+    std::vector<std::string> Args;
+    std::string ConfigFile;
+    bool Start = false;
+    RouterOptions Router;
 };
 
 struct Report {
-    Info info;
-    std::vector<std::string> notes;
+    service::Info Info;
+    std::vector<std::string> Notes;
 };
 
 // What changing operations return: the programs only ever query the service manager.

@@ -64,7 +64,7 @@ TEST(Hint, ScmInstalledOrNot) {
     EXPECT_EQ(*resolve({installed, {missing, installed}}), installed) << "the installed back end wins";
     EXPECT_EQ(*resolve({nullptr, {missing, installed}}), missing) << "else the first";
 
-    EXPECT_EQ(missing->describe()->info.status, "not-installed");
+    EXPECT_EQ(missing->describe()->Info.Status, "not-installed");
     EXPECT_TRUE(base::Is(installed->start(), ErrReadOnly));
 }
 
@@ -108,8 +108,8 @@ TEST(Systemd, InstalledAndDescribed) {
         EXPECT_EQ(p.installed(), c.installed);
         auto r = p.describe();
         ASSERT_TRUE(r);
-        EXPECT_EQ(r->info.status, c.status);
-        EXPECT_EQ(r->info.pid, c.pid);
+        EXPECT_EQ(r->Info.Status, c.status);
+        EXPECT_EQ(r->Info.PID, c.pid);
         auto sp = std::make_shared<systemdProvider>(p);
         EXPECT_EQ(hintFrom({nullptr, {sp}}, "start"), c.installed ? "sudo systemctl start korvaned" : "");
     }

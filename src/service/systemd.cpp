@@ -45,13 +45,13 @@ std::string systemdProvider::path() {
 
 base::Result<Report> systemdProvider::describe() {
     Report r;
-    r.info.kind = kind();
-    r.info.scope = scope();
-    r.info.path = path();
+    r.Info.Kind = kind();
+    r.Info.Scope = scope();
+    r.Info.Path = path();
     auto out = q_.show("LoadState,ActiveState,SubState,MainPID,UnitFileState");
     if (!out) {
-        r.info.status = r.info.path.empty() ? StatusNotInstalled : StatusUnknown;
-        r.notes.push_back(out.error().Text());
+        r.Info.Status = r.Info.Path.empty() ? StatusNotInstalled : StatusUnknown;
+        r.Notes.push_back(out.error().Text());
         return r;
     }
     auto props = parseShow(*out);
@@ -60,19 +60,19 @@ base::Result<Report> systemdProvider::describe() {
         return it == props.end() ? std::string() : it->second;
     };
     const std::string active = get("ActiveState");
-    if (get("LoadState") != "loaded" && r.info.path.empty()) {
-        r.info.status = StatusNotInstalled;
+    if (get("LoadState") != "loaded" && r.Info.Path.empty()) {
+        r.Info.Status = StatusNotInstalled;
     } else if (active == "active" || active == "reloading" || active == "deactivating") {
-        r.info.status = StatusRunning;
+        r.Info.Status = StatusRunning;
     } else if (active == "inactive" || active == "failed") {
-        r.info.status = StatusStopped;
+        r.Info.Status = StatusStopped;
     } else {
-        r.info.status = StatusUnknown;
+        r.Info.Status = StatusUnknown;
     }
-    r.info.enabled = get("UnitFileState") == "enabled";
+    r.Info.Enabled = get("UnitFileState") == "enabled";
     const std::string pid = get("MainPID");
-    std::from_chars(pid.data(), pid.data() + pid.size(), r.info.pid);
-    r.info.detail = active.empty() ? std::string() : active + " (" + get("SubState") + ")";
+    std::from_chars(pid.data(), pid.data() + pid.size(), r.Info.PID);
+    r.Info.Detail = active.empty() ? std::string() : active + " (" + get("SubState") + ")";
     return r;
 }
 
