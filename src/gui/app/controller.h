@@ -1,0 +1,185 @@
+// The desktop application's model object. It owns the snapshot (State), the link to the background service,
+// the in-memory preferences and the observers to wake on every change. Four worker threads keep it current:
+// the connection loop (supervisor, link, event stream), a status resynchronisation every 30 s, a one-second
+// clock for counters and sign-in expiry, and a catalogue refresh every 30 minutes. User actions are methods
+// that run to completion on the caller's thread: an optimistic change first, then one request on the current
+// link, then the answer folded in or one friendly sentence in Error.
+//
+// Locks: `mu` (reader/writer) guards the snapshot, the live link and the counters; `wakeMu` the observers;
+// `prefsMu` the preferences. None is held during I/O or while observers run, and `prefsMu` is never held
+// together with `mu`, so observers may call State() and remove themselves.
+#pragma once
+
+#include "base/context.h"
+#include "base/error.h"
+#include "gui/app/clock.h"
+#include "gui/app/state.h"
+#include "gui/prefs/prefs.h"
+#include "gui/supervisor/supervisor.h"
+#include "ipc/client.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace korvane::gui::app {
+
+// Opens a URL in the user's browser.
+using Browser = std::function<base::Error(const std::string& url)>;
+// Persists the preferences.
+using SavePrefs = std::function<base::Error(const prefs::Prefs&)>;
+
+// Seams for tests and tools; every member may be left empty for the program's own behaviour.
+struct Options {
+    std::shared_ptr<Clock> clock;                     // default: the system clock
+    std::shared_ptr<supervisor::Reacher> supervisor;  // default: a Supervisor for the endpoint
+    // Runs a short task (an effect of a fold, or the tasks of Select and SetAuto); default: a detached thread.
+    std::function<void(std::function<void()>)> spawn;
+    // Builds the link's client; default: ipc::NewClient.
+    std::function<ipc::Client(const ipc::Endpoint&, const std::string& token, std::chrono::nanoseconds timeout)> newClient;
+};
+
+// Opens only http:// and https:// links, through the system's URL handler.
+// Errors: "refusing to open %q: not an http(s) link"; "open a browser: %w".
+base::Error openBrowser(const std::string& url);
+
+class Controller : public std::enable_shared_from_this<Controller> {
+public:
+    // Builds a controller for the command-line endpoint (empty: discover it). `browser`, `prefs` and `savePrefs`
+    // may be empty: the system browser, the preferences file, prefs::Prefs::Save. Reads the preferences and
+    // builds the first snapshot; starts nothing.
+    static std::shared_ptr<Controller> New(std::string endpoint, Browser browser = {},
+                                           std::optional<prefs::Prefs> prefs = std::nullopt, SavePrefs savePrefs = {},
+                                           Options options = {});
+    ~Controller();
+    Controller(const Controller&) = delete;
+    Controller& operator=(const Controller&) = delete;
+
+    // Starts the four worker threads under a cancellable child of ctx. Called once.
+    void Start(const base::Context& ctx);
+    // Cancels the workers and waits for them. Tasks of actions and effects are not waited for.
+    void Close();
+
+    // A copy of the snapshot.
+    app::State State() const;
+    // Registers an observer, called (on any thread, after the locks are released) after every change of the
+    // snapshot. Returns its removal; removing twice is harmless. An empty `fn` registers nothing.
+    std::function<void()> AddWindow(std::function<void()> fn);
+    // While the link is not live: shows "Looking for…" and cuts the current back-off wait short.
+    void Retry();
+    void ClearError();
+    void ClearUpdateNote();
+
+    // Tunnel and preferences.
+    void Toggle(const base::Context& ctx);
+    void Connect(const base::Context& ctx);
+    void Disconnect(const base::Context& ctx);
+    // Chooses a catalogue country (a normalised code); reconnects when the tunnel is up or coming up.
+    void Select(const base::Context& ctx, const std::string& code);
+    // Back to the fastest location; reconnects when the tunnel is up or coming up.
+    void SetAuto(const base::Context& ctx);
+    // Reads the service's stored country and reconnect preference.
+    void LoadConfig(const base::Context& ctx);
+    void SetAutoReconnect(const base::Context& ctx, bool on);
+
+    // Sign-in, account and updates.
+    void StartLogin(const base::Context& ctx);
+    void CancelLogin(const base::Context& ctx);
+    // Shows a sign-in that the service holds pending (started elsewhere or before a restart).
+    void AdoptLogin(const base::Context& ctx);
+    // Disconnects first when the tunnel is up or changing, then signs out.
+    void Logout(const base::Context& ctx);
+    void SeenOnboarding();
+    void CheckUpdate(const base::Context& ctx);
+    void ApplyUpdate(const base::Context& ctx, bool restart);
+    void OpenURL(const std::string& url);
+
+    // Fetches the catalogue unless signed out, a fetch runs, or (unless forced) it is younger than 30 minutes.
+    void LoadLocations(const base::Context& ctx, bool force);
+
+private:
+    struct link {
+        ipc::Client client;
+        std::string token;
+        uint64_t gen;
+    };
+    using linkRef = std::shared_ptr<const link>;
+
+    Controller(std::string endpoint, Browser browser, SavePrefs savePrefs, Options options);
+
+    // Snapshot changes.
+    void update(const std::function<void(app::State&)>& fn);
+    bool updateFrom(const linkRef& l, const std::function<void(app::State&)>& fn);
+    void invalidate();
+    linkRef currentLink() const;
+    prefs::Prefs prefsCopy() const;
+    void savePrefs(const prefs::Prefs& p);
+    void spawn(std::function<void()> task);
+
+    // Worker threads.
+    void run(const base::Context& ctx);
+    void resync(const base::Context& ctx);
+    void clock(const base::Context& ctx);
+    void watchLocations(const base::Context& ctx);
+    struct waitResult {
+        bool goOn;
+        bool retried;
+    };
+    waitResult wait(const base::Context& ctx, std::chrono::nanoseconds d);
+    base::Result<linkRef> newLink(const discover::Found& found);
+    void setLive(const linkRef& l);
+    base::Error stream(const base::Context& ctx, const linkRef& l);
+
+    // Folds.
+    void apply(std::string_view type, std::string_view data);
+    void absorbEvent(const ipc::Status& status, bool hello);
+    bool absorbReply(const linkRef& l, const ipc::Status& status);
+    void effects(const statusFlags& flags);
+    void rotate();
+
+    // Action steps.
+    void reconnectTunnel(const base::Context& ctx);
+    void setCountry(const base::Context& ctx, const std::string& code);
+    void reconcileLogin(const base::Context& ctx, const linkRef& l);
+    void saveLocations(const std::string& accountID, const std::vector<Country>& list);
+    void clearCache();
+    void failConnect(const base::Error& err);
+
+    std::shared_ptr<supervisor::Reacher> sup;
+    std::shared_ptr<Clock> clk;
+    std::function<void(std::function<void()>)> spawnFn;
+    std::function<ipc::Client(const ipc::Endpoint&, const std::string&, std::chrono::nanoseconds)> newClient;
+
+    std::mutex wakeMu;
+    std::map<uint64_t, std::function<void()>> wake;
+    uint64_t wakeNext = 0;
+
+    mutable std::shared_mutex mu;
+    app::State state;
+    linkRef live;
+    uint64_t gen = 0;
+    uint64_t selectionSeq = 0;
+
+    Signal retry;
+    Browser browser;
+
+    mutable std::mutex prefsMu;
+    prefs::Prefs prefsFile;
+    SavePrefs savePrefsFn;
+
+    base::CancelFunc cancel;
+    std::vector<std::jthread> wg;
+};
+
+// Catalogue entries from the preferences file: names from the country table (stored names are ignored), empty
+// codes dropped, sorted by name.
+std::vector<Country> cachedCountries(const std::vector<prefs::Location>& list);
+
+}  // namespace korvane::gui::app

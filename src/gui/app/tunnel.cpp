@@ -1,0 +1,178 @@
+// Turning the tunnel on and off, choosing where it exits, and the reconnect preference.
+#include "gui/app/controller.h"
+
+#include "gui/app/errors.h"
+#include "ipc/config.h"
+
+namespace korvane::gui::app {
+
+namespace st = ipc::state;
+
+void Controller::Toggle(const base::Context& ctx) {
+    std::string now;
+    bool busy;
+    {
+        std::shared_lock lock(mu);
+        now = state.Status.State;
+        busy = state.Busy;
+    }
+    if (busy) return;
+    if (now == st::Disconnected || now == st::Error) {
+        Connect(ctx);
+    } else if (now == st::Connected || now == st::Connecting || now == st::Reconnecting) {
+        Disconnect(ctx);
+    }
+}
+
+void Controller::failConnect(const base::Error& err) {
+    std::string sentence = Friendly(err);
+    update([&](app::State& s) {
+        s.Error = sentence;
+        s.Busy = false;
+        if (s.Status.State == st::Connecting) s.Status.State = std::string(st::Disconnected);
+    });
+}
+
+void Controller::Connect(const base::Context& ctx) {
+    auto l = currentLink();
+    if (!l) return;
+    ipc::ConnectRequest request;
+    update([&](app::State& s) {
+        s.Error.clear();
+        s.Busy = true;
+        s.Status.State = std::string(st::Connecting);
+        request = s.connectRequest();
+    });
+    auto answer = l->client.Connect(ctx, request);
+    if (!answer) return failConnect(answer.error());
+    absorbReply(l, *answer);
+}
+
+void Controller::Disconnect(const base::Context& ctx) {
+    auto l = currentLink();
+    if (!l) return;
+    update([](app::State& s) {
+        s.Busy = true;
+        s.Status.State = std::string(st::Disconnecting);
+    });
+    auto answer = l->client.Disconnect(ctx);
+    if (!answer) {
+        // The state stays "disconnecting" until the next status replaces it.
+        std::string sentence = Friendly(answer.error());
+        update([&](app::State& s) {
+            s.Error = sentence;
+            s.Busy = false;
+        });
+        return;
+    }
+    absorbReply(l, *answer);
+}
+
+void Controller::Select(const base::Context& ctx, const std::string& code) {
+    bool changed = false, reconnect = false;
+    update([&](app::State& s) {
+        changed = s.AutoMode || s.Selected != code;
+        s.Selected = code;
+        s.AutoMode = false;
+        ++selectionSeq;
+        reconnect = changed && (s.Connected() || s.Status.State == st::Connecting);
+    });
+    if (!changed) return;
+    spawn([this, ctx, code] { setCountry(ctx, code); });
+    if (reconnect) spawn([this, ctx] { reconnectTunnel(ctx); });
+}
+
+void Controller::SetAuto(const base::Context& ctx) {
+    bool changed = false, reconnect = false;
+    update([&](app::State& s) {
+        if (s.AutoMode) return;
+        s.AutoMode = true;
+        s.Selected.clear();
+        ++selectionSeq;
+        changed = true;
+        reconnect = s.Connected() || s.Status.State == st::Connecting;
+    });
+    if (!changed) return;
+    spawn([this, ctx] { setCountry(ctx, ""); });
+    if (reconnect) spawn([this, ctx] { reconnectTunnel(ctx); });
+}
+
+void Controller::reconnectTunnel(const base::Context& ctx) {
+    auto l = currentLink();
+    if (!l) return;
+    ipc::ConnectRequest request;
+    update([&](app::State& s) {
+        s.Busy = true;
+        s.Status.State = std::string(st::Connecting);
+        request = s.connectRequest();
+    });
+    if (auto down = l->client.Disconnect(ctx); !down) {
+        std::string sentence = Friendly(down.error());
+        update([&](app::State& s) {
+            s.Error = sentence;
+            s.Busy = false;
+        });
+        return;
+    }
+    auto answer = l->client.Connect(ctx, request);
+    if (!answer) return failConnect(answer.error());
+    absorbReply(l, *answer);
+}
+
+void Controller::setCountry(const base::Context& ctx, const std::string& code) {
+    auto l = currentLink();
+    if (!l) return;
+    auto answer = l->client.SetConfig(ctx, ipc::ConfigPatch(ipc::config::VPN, ipc::config::Country, code));
+    if (answer) return;  // the status events that follow carry the effect
+    std::string sentence = Friendly(answer.error());
+    updateFrom(l, [&](app::State& s) { s.Error = sentence; });
+    // Show the choice the service really holds.
+    LoadConfig(ctx);
+}
+
+void Controller::LoadConfig(const base::Context& ctx) {
+    auto l = currentLink();
+    if (!l) return;
+    uint64_t seq;
+    {
+        std::shared_lock lock(mu);
+        seq = selectionSeq;
+    }
+    auto doc = l->client.Config(ctx);
+    if (!doc) return;
+    auto vpn = doc->find(ipc::config::VPN);
+    if (vpn == doc->end() || !vpn->is_object()) return;
+    std::string country;
+    if (auto c = vpn->find(ipc::config::Country); c != vpn->end() && c->is_string()) country = c->get<std::string>();
+    std::optional<bool> autoReconnect;
+    if (auto r = vpn->find(ipc::config::AutoReconnect); r != vpn->end() && r->is_boolean()) autoReconnect = r->get<bool>();
+
+    updateFrom(l, [&](app::State& s) {
+        if (autoReconnect) s.AutoReconnect = *autoReconnect;
+        // A location chosen while the request was in flight stays.
+        if (selectionSeq != seq) return;
+        s.Selected = normaliseCode(country);
+        s.AutoMode = s.Selected.empty();
+        s.reconcileSelection();
+    });
+}
+
+void Controller::SetAutoReconnect(const base::Context& ctx, bool on) {
+    auto l = currentLink();
+    if (!l) return;
+    bool old = false;
+    update([&](app::State& s) {
+        old = s.AutoReconnect;
+        s.AutoReconnect = on;
+    });
+    if (old == on) return;
+    auto answer = l->client.SetConfig(ctx, ipc::ConfigPatch(ipc::config::VPN, ipc::config::AutoReconnect, on));
+    if (answer) return;
+    std::string sentence = std::string(text::AutoReconnectPrefix) + Friendly(answer.error());
+    updateFrom(l, [&](app::State& s) {
+        s.AutoReconnect = old;
+        s.Error = sentence;
+    });
+}
+
+}  // namespace korvane::gui::app

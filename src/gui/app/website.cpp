@@ -1,0 +1,10 @@
+#include "gui/app/website.h"
+
+#include "gui/app/website_config.h"
+
+namespace korvane::gui::app {
+
+std::string_view Website() { return KORVANE_WEBSITE_DOMAIN; }
+std::string WebsiteURL() { return std::string("https://") + KORVANE_WEBSITE_DOMAIN; }
+
+}  // namespace korvane::gui::app

@@ -1,0 +1,59 @@
+#include "gui/prefs/prefs.h"
+
+#include "store/store.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using gui::prefs::Prefs;
+
+namespace {
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "prefs-XXXXXX").string();
+        path = mkdtemp(tmpl.data());
+    }
+    ~TempDir() { fs::remove_all(path); }
+};
+}  // namespace
+
+TEST(Prefs, RoundTripKeepsKeysOmitsEmptiesAndUsesTheFileFormat) {
+    TempDir t;
+    std::string path = t.path / "state" / "gui.json";
+    Prefs p;
+    p.SeenOnboarding = true;
+    p.Locations = {{"DE", "Germany"}, {"XX", ""}};
+    p.LocationsAt = base::Time::FromUnix(1766000000, 250000000);
+    p.AccountID = "acct-1";
+    ASSERT_FALSE(gui::prefs::SaveTo(p, path));
+    std::string text = *store::ReadFile(path);
+    EXPECT_TRUE(text.starts_with("{\n  \"seen_onboarding\": true,\n  \"locations\": [\n    {\n"
+                                 "      \"country_code\": \"DE\",\n      \"name\": \"Germany\"\n    },\n"
+                                 "    {\n      \"country_code\": \"XX\"\n    }\n  ],\n  \"locations_at\": \"2025-"))
+        << text;
+    EXPECT_TRUE(text.ends_with("\"account_id\": \"acct-1\"\n}")) << text;
+    EXPECT_NE(text.find(".25"), std::string::npos) << text;
+    EXPECT_EQ(gui::prefs::LoadFrom(path), p);
+
+    ASSERT_FALSE(gui::prefs::SaveTo(Prefs{}, path));
+    EXPECT_EQ(*store::ReadFile(path), "{}");
+}
+
+TEST(Prefs, AnythingUnreadableGivesDefaults) {
+    TempDir t;
+    for (std::string content : {"", "{", "[]", "{\"seen_onboarding\": \"yes\"}", "{\"locations_at\": \"soon\"}",
+                                "{\"locations\": [1]}"}) {
+        std::ofstream(t.path / "gui.json") << content;
+        EXPECT_EQ(gui::prefs::LoadFrom(t.path / "gui.json"), Prefs{}) << content;
+    }
+    EXPECT_EQ(gui::prefs::LoadFrom(t.path / "missing.json"), Prefs{});
+    EXPECT_FALSE(fs::exists(t.path / "missing.json"));
+
+    std::ofstream(t.path / "gui.json") << R"({"seen_onboarding": true, "future": 1, "locations": null})";
+    EXPECT_TRUE(gui::prefs::LoadFrom(t.path / "gui.json").SeenOnboarding);
+}

@@ -1,0 +1,56 @@
+// Child processes: this program's own path, the executable search path, hidden children with a time limit and
+// their combined output, and processes started with administrator approval.
+#pragma once
+
+#include "base/context.h"
+#include "base/error.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::platform {
+
+// The user declined the administrator prompt (pkexec exit 126 or 127 on Linux; ERROR_CANCELLED on Windows).
+extern const base::Error ErrElevationDeclined;
+
+// The path of the running executable, symbolic links resolved.
+base::Result<std::string> Executable();
+
+// The first executable regular file `name` in the directories of PATH; a name holding "/" is checked as is.
+// Error: "exec: %q: executable file not found in $PATH".
+base::Result<std::string> LookPath(std::string_view name);
+
+// Runs `program args` directly (no shell), hidden (no console on Windows), stdin from the null device,
+// stdout and stderr collected together. The child is killed when `limit` passes or ctx ends.
+// `err` is empty on exit status 0; otherwise "exit status N", "signal: NAME", the context's error
+// (DeadlineExceeded for the time limit) when it was killed for that, or why it could not start.
+// Output of the child's own children that outlive it is not waited for.
+struct Output {
+    std::string text;
+    base::Error err;
+};
+Output RunHidden(const base::Context& ctx, const std::string& program, const std::vector<std::string>& args,
+                 std::chrono::nanoseconds limit);
+
+// A process started with administrator approval, until it ends. Destroying it before it ended leaves it
+// running (it runs as another user) and reaps it in the background.
+class ElevatedProcess {
+public:
+    virtual ~ElevatedProcess() = default;
+    // Whether it has ended.
+    virtual base::Result<bool> Exited() = 0;
+    // Its exit status once ended; ErrElevationDeclined when that status means the prompt was declined.
+    virtual base::Result<int> ExitCode() = 0;
+};
+
+// Starts `program args` through the elevation tool (`tool`, default "pkexec", looked up on PATH), hidden, stdin
+// from the null device. Errors: the tool could not be started (for example "exec: "pkexec": executable file
+// not found in $PATH").
+base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& program,
+                                                             const std::vector<std::string>& args,
+                                                             const std::string& tool = "");
+
+}  // namespace korvane::platform
