@@ -1,0 +1,142 @@
+#include "serve.h"
+
+#include "platform/env.h"
+#include "server.h"
+#include "sim.h"
+#include "store.h"
+
+#include <boost/asio/signal_set.hpp>
+
+#include <fmt/format.h>
+
+#include <linux/close_range.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+namespace korvane::sim {
+
+namespace asio = boost::asio;
+
+std::string PidFile(const Paths& p) { return p.runtimeDir + "/korvaned.pid"; }
+
+std::string SelfPath() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("korvaned-sim") : p.string();
+}
+
+std::string ShellQuote(const std::string& s) {
+    bool plain = !s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                                   "/._-+=:,@") == std::string::npos;
+    if (plain) return s;
+    std::string out = "'";
+    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+namespace {
+
+// 128 random bits as hex, from the kernel's generator.
+std::string newToken() {
+    std::random_device rd;
+    std::string t;
+    static constexpr char digits[] = "0123456789abcdef";
+    for (int i = 0; i < 8; ++i) {
+        unsigned v = rd();
+        for (int k = 0; k < 4; ++k, v >>= 8) {
+            t += digits[(v >> 4) & 15];
+            t += digits[v & 15];
+        }
+    }
+    return t;
+}
+
+int fail(const base::Error& err) {
+    std::fprintf(stderr, "korvaned-sim: %s\n", err.Text().c_str());
+    return 1;
+}
+
+[[noreturn]] void reexec(const std::vector<std::string>& argv, Duration downtime) {
+    std::this_thread::sleep_for(downtime);
+    // Nothing of this process may leak into the next one (a listening socket would keep its port busy).
+    ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
+    std::vector<char*> args;
+    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    ::execv("/proc/self/exe", args.data());
+    std::fprintf(stderr, "korvaned-sim: restart failed: %s\n", std::strerror(errno));
+    std::_Exit(1);
+}
+
+}  // namespace
+
+int Serve(Options o, const std::vector<std::string>& argv) {
+    std::signal(SIGPIPE, SIG_IGN);
+    Store store(o.paths);
+    if (auto err = store.EnsureDirs()) return fail(err);
+    auto config = store.LoadConfig(o.updateSection);
+    if (!config) return fail(config.error());
+    if (o.restartCommand.empty()) {
+        o.restartCommand = SelfPath() + " service restart" + (o.root.empty() ? "" : " --root " + ShellQuote(o.root));
+    }
+    std::string token = platform::Getenv("KORVANE_TOKEN");
+    if (!o.tcp.empty()) {
+        if (token.empty()) token = newToken();
+        if (auto err = store.WriteToken(token)) return fail(err);
+    }
+
+    Exit exit = Exit::Normal;
+    Duration downtime{0};
+    {
+        asio::io_context io;
+        Sim sim(io, o, store, std::move(*config), store.LoadState(), token);
+        Server server(io);
+        unsigned mode = o.group.empty() ? 0600 : 0660;
+        if (auto err = server.ListenUnix(o.paths.socket, mode, o.group, [&](Request r) { return sim.Handle(std::move(r)); })) {
+            return fail(err);
+        }
+        if (auto err = server.ListenUnix(o.paths.admin, 0600, "", [&](Request r) { return sim.Admin(std::move(r)); })) {
+            return fail(err);
+        }
+        if (!o.tcp.empty()) {
+            auto port = server.ListenTCP(o.tcp, [&](Request r) { return sim.Handle(std::move(r)); }, true);
+            if (!port) return fail(port.error());
+        }
+        auto page = server.ListenTCP(fmt::format("127.0.0.1:{}", o.loginPort),
+                                     [&](Request r) { return sim.Page(std::move(r)); }, false);
+        if (!page) return fail(page.error());
+        sim.SetPageURL(fmt::format("http://127.0.0.1:{}", *page));
+        std::string socket = o.paths.socket;
+        sim.SetSocketMode([socket](unsigned m) { return ChmodSocket(socket, m); });
+        WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", ::getpid()));
+
+        asio::signal_set signals(io, SIGINT, SIGTERM);
+        signals.async_wait([&](const boost::system::error_code& ec, int) {
+            if (!ec) sim.Shutdown();
+        });
+        sim.Start([&] { io.stop(); });
+        std::fprintf(stderr, "korvaned-sim %s listening on unix:%s%s (admin %s, sign-in page %s)\n",
+                     sim.CurrentStatus().Version.c_str(), o.paths.socket.c_str(),
+                     o.tcp.empty() ? "" : (" and tcp:" + o.tcp).c_str(), o.paths.admin.c_str(),
+                     fmt::format("http://127.0.0.1:{}/device", *page).c_str());
+        io.run();
+
+        exit = sim.ExitMode();
+        if (exit == Exit::Crash) std::_Exit(70);
+        downtime = sim.RestartDowntime();
+        server.Close(false);
+    }
+    if (exit == Exit::Restart) reexec(argv, downtime);
+    std::filesystem::remove(PidFile(o.paths));
+    return 0;
+}
+
+}  // namespace korvane::sim

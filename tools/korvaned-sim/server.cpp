@@ -1,0 +1,289 @@
+// The only file that speaks HTTP on the wire (Boost.Beast).
+#include "server.h"
+
+#include "events.h"
+#include "ipc/records.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/local/stream_protocol.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/http.hpp>
+
+#include <fmt/format.h>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <list>
+
+namespace korvane::sim {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using asio::awaitable;
+using unix_proto = asio::local::stream_protocol;
+constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
+
+namespace {
+
+constexpr size_t bodyLimit = 1 << 20;
+
+std::string envelopeBody(std::string_view code, std::string message) {
+    ipc::Envelope e;
+    e.Error = ipc::Error{std::string(code), std::move(message)};
+    return ipc::Encode(e) + "\n";
+}
+
+// Whether a read error means the request itself was malformed (as opposed to the peer going away).
+bool malformed(const beast::error_code& ec) {
+    return ec.category() == http::make_error_code(http::error::bad_target).category() &&
+           ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+template <class Socket>
+awaitable<void> writeChunk(Socket& sock, std::string_view data, beast::error_code& ec) {
+    auto [e, n] = co_await asio::async_write(sock, http::make_chunk(asio::buffer(data.data(), data.size())), tuple);
+    ec = e;
+}
+
+// Watches a streaming connection for the peer going away, so its stream ends at once instead of at the
+// next write.
+template <class Socket>
+awaitable<void> watchPeer(std::shared_ptr<Socket> sock, std::shared_ptr<Subscriber> sub) {
+    char buf[512];
+    for (;;) {
+        auto [ec, n] = co_await sock->async_read_some(asio::buffer(buf), tuple);
+        if (ec) break;
+    }
+    sub->closed = sub->reset = true;
+    sub->wake.cancel();
+}
+
+template <class Socket>
+awaitable<void> stream(std::shared_ptr<Socket> sock, std::shared_ptr<Subscriber> sub, unsigned version) {
+    http::response<http::empty_body> res{http::status::ok, version};
+    res.set(http::field::content_type, "text/event-stream");
+    res.set(http::field::cache_control, "no-cache");
+    res.chunked(true);
+    http::response_serializer<http::empty_body> sr{res};
+    auto [hec, hn] = co_await http::async_write_header(*sock, sr, tuple);
+    if (hec) co_return;
+    asio::co_spawn(sock->get_executor(), watchPeer(sock, sub), asio::detached);
+
+    EventHub& hub = sub->hub;
+    beast::error_code ec;
+    while (!ec && !sub->reset) {
+        if (!hub.Stalled() && !sub->lines.empty()) {
+            std::string batch;
+            while (!sub->lines.empty()) {
+                batch += sub->lines.front();
+                sub->lines.pop_front();
+            }
+            co_await writeChunk(*sock, batch, ec);
+            continue;
+        }
+        if (sub->closed) {
+            co_await asio::async_write(*sock, http::make_chunk_last(), tuple);
+            break;
+        }
+        sub->wake.expires_after(hub.Stalled() ? std::chrono::milliseconds(std::chrono::hours(24)) : hub.KeepAlive());
+        auto [wec] = co_await sub->wake.async_wait(tuple);
+        if (!wec && !hub.Stalled() && !sub->closed) co_await writeChunk(*sock, ": keep-alive\n", ec);
+    }
+    beast::error_code ignored;
+    sock->shutdown(asio::socket_base::shutdown_both, ignored);
+    sock->close(ignored);
+}
+
+template <class Socket>
+awaitable<void> reply(Socket& sock, unsigned version, bool keepAlive, const Reply& r, beast::error_code& ec) {
+    http::response<http::string_body> res{static_cast<http::status>(r.status), version};
+    res.set(http::field::content_type, r.contentType);
+    res.set(http::field::server, "korvaned-sim");
+    res.keep_alive(keepAlive);
+    res.body() = r.body;
+    res.prepare_payload();
+    auto [e, n] = co_await http::async_write(sock, res, tuple);
+    ec = e;
+}
+
+template <class Socket>
+awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaTCP) {
+    beast::flat_buffer buf;
+    for (;;) {
+        http::request_parser<http::string_body> parser;
+        parser.body_limit(bodyLimit);
+        parser.header_limit(64 * 1024);
+        auto [hec, hn] = co_await http::async_read_header(*sock, buf, parser, tuple);
+        beast::error_code ec = hec;
+        if (!ec) {
+            if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
+                http::response<http::empty_body> cont{http::status::continue_, parser.get().version()};
+                co_await http::async_write(*sock, cont, tuple);
+            }
+            auto [bec, bn] = co_await http::async_read(*sock, buf, parser, tuple);
+            ec = bec;
+        }
+        if (ec) {
+            if (malformed(ec)) {
+                beast::error_code ignored;
+                co_await reply(*sock, 11, false,
+                               Reply{400, "application/json",
+                                     envelopeBody(ipc::code::BadRequest, "malformed request: " + ec.message()), nullptr},
+                               ignored);
+            }
+            break;
+        }
+        auto& msg = parser.get();
+        Request r;
+        r.method = std::string(msg.method_string());
+        std::string_view target = msg.target();
+        auto q = target.find('?');
+        r.path = std::string(target.substr(0, q));
+        if (q != std::string_view::npos) r.query = std::string(target.substr(q + 1));
+        r.contentType = std::string(msg[http::field::content_type]);
+        r.token = std::string(msg["X-Korvane-Token"]);
+        r.body = std::move(msg.body());
+        r.viaTCP = viaTCP;
+        Reply rep = co_await handler(std::move(r));
+        if (rep.events) {
+            co_await stream(sock, rep.events, msg.version());
+            co_return;
+        }
+        co_await reply(*sock, msg.version(), msg.keep_alive(), rep, ec);
+        if (ec || !msg.keep_alive()) break;
+    }
+    beast::error_code ignored;
+    sock->shutdown(asio::socket_base::shutdown_both, ignored);
+    sock->close(ignored);
+}
+
+template <class Acceptor>
+awaitable<void> acceptLoop(std::shared_ptr<Acceptor> acc, Handler handler, bool viaTCP) {
+    using Socket = typename Acceptor::protocol_type::socket;
+    for (;;) {
+        auto [ec, sock] = co_await acc->async_accept(tuple);
+        if (ec == asio::error::operation_aborted || !acc->is_open()) co_return;
+        if (ec) {
+            // Out of descriptors and the like: wait a little instead of spinning.
+            asio::steady_timer t(acc->get_executor(), std::chrono::milliseconds(50));
+            co_await t.async_wait(tuple);
+            continue;
+        }
+        asio::co_spawn(acc->get_executor(), session(std::make_shared<Socket>(std::move(sock)), handler, viaTCP),
+                       asio::detached);
+    }
+}
+
+// Whether something accepts connections on the unix socket at `path`.
+bool answers(const std::string& path) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, path.c_str(), sizeof(addr.sun_path) - 1);
+    bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+}  // namespace
+
+bool ChmodSocket(const std::string& path, unsigned mode) { return ::chmod(path.c_str(), mode) == 0; }
+
+struct Server::Impl {
+    asio::io_context& io;
+    std::list<std::shared_ptr<unix_proto::acceptor>> unixAcceptors;
+    std::list<std::string> unixPaths;
+    std::list<std::shared_ptr<asio::ip::tcp::acceptor>> tcpAcceptors;
+};
+
+Server::Server(asio::io_context& io) : impl_(std::make_unique<Impl>(Impl{io, {}, {}, {}})) {}
+Server::~Server() { Close(true); }
+
+base::Error Server::ListenUnix(const std::string& path, unsigned mode, const std::string& group, Handler handler) {
+    if (path.size() >= sizeof(sockaddr_un::sun_path)) return base::Errorf("socket path too long: {}", path);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) return base::Errorf("{} exists and is not a socket", path);
+        if (answers(path)) return base::Errorf("another service is already listening at {}", path);
+        ::unlink(path.c_str());
+    }
+    gid_t gid = static_cast<gid_t>(-1);
+    if (!group.empty()) {
+        struct group* g = ::getgrnam(group.c_str());
+        if (!g) return base::Errorf("unknown group {}", group);
+        gid = g->gr_gid;
+    }
+    auto acc = std::make_shared<unix_proto::acceptor>(impl_->io);
+    boost::system::error_code ec;
+    acc->open(unix_proto(), ec);
+    // The socket file is created owner-only and only then opened up, so there is no moment when it is wider.
+    mode_t old = ::umask(0177);
+    if (!ec) acc->bind(unix_proto::endpoint(path), ec);
+    ::umask(old);
+    if (!ec) acc->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return base::Errorf("listen on {}: {}", path, ec.message());
+    if (gid != static_cast<gid_t>(-1) && ::chown(path.c_str(), static_cast<uid_t>(-1), gid) != 0) {
+        return base::Errorf("give {} to group {}: {}", path, group, std::strerror(errno));
+    }
+    if (!ChmodSocket(path, mode)) return base::Errorf("chmod {}: {}", path, std::strerror(errno));
+    impl_->unixAcceptors.push_back(acc);
+    impl_->unixPaths.push_back(path);
+    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), false), asio::detached);
+    return {};
+}
+
+base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler, bool viaTCP) {
+    auto colon = hostPort.rfind(':');
+    if (colon == std::string::npos) return base::Errorf("invalid TCP address {}: want HOST:PORT", hostPort);
+    std::string host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
+    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+    if (host.empty() || host == "localhost") host = "127.0.0.1";
+    boost::system::error_code ec;
+    auto addr = asio::ip::make_address(host, ec);
+    if (ec) return base::Errorf("invalid TCP address {}: {}", hostPort, ec.message());
+    int portNum = 0;
+    try {
+        portNum = std::stoi(port);
+    } catch (...) {
+        return base::Errorf("invalid TCP port in {}", hostPort);
+    }
+    if (portNum < 0 || portNum > 65535) return base::Errorf("invalid TCP port in {}", hostPort);
+    auto acc = std::make_shared<asio::ip::tcp::acceptor>(impl_->io);
+    asio::ip::tcp::endpoint ep(addr, static_cast<unsigned short>(portNum));
+    acc->open(ep.protocol(), ec);
+    if (!ec) acc->set_option(asio::socket_base::reuse_address(true), ec);
+    if (!ec) acc->bind(ep, ec);
+    if (!ec) acc->listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) return base::Errorf("listen on {}: {}", hostPort, ec.message());
+    int bound = acc->local_endpoint().port();
+    impl_->tcpAcceptors.push_back(acc);
+    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), viaTCP), asio::detached);
+    return bound;
+}
+
+void Server::Close(bool keepFiles) {
+    boost::system::error_code ec;
+    for (auto& a : impl_->unixAcceptors) a->close(ec);
+    for (auto& a : impl_->tcpAcceptors) a->close(ec);
+    if (!keepFiles) {
+        for (auto& p : impl_->unixPaths) ::unlink(p.c_str());
+    }
+    impl_->unixAcceptors.clear();
+    impl_->tcpAcceptors.clear();
+    impl_->unixPaths.clear();
+}
+
+}  // namespace korvane::sim

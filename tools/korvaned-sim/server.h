@@ -1,0 +1,41 @@
+// HTTP/1.1 listeners for the simulator: unix sockets and TCP, many connections at once, keep-alive,
+// chunked event streams. Requests are handed to a Handler as plain values (http.h); malformed requests are
+// answered with a "bad_request" envelope and the connection is closed.
+#pragma once
+
+#include "base/error.h"
+#include "http.h"
+
+#include <boost/asio/io_context.hpp>
+
+#include <memory>
+#include <string>
+
+namespace korvane::sim {
+
+class Server {
+public:
+    explicit Server(boost::asio::io_context& io);
+    ~Server();
+
+    // Listens on a unix socket at `path` with permission bits `mode` and, when `group` is non-empty, that
+    // group. A stale socket file is replaced; a live one (something answers there) is an error, and so is a
+    // path that exists and is not a socket.
+    base::Error ListenUnix(const std::string& path, unsigned mode, const std::string& group, Handler handler);
+
+    // Listens on "HOST:PORT" (numeric host or "localhost"; port 0 picks a free one) and returns the port.
+    // Requests from it are marked viaTCP.
+    base::Result<int> ListenTCP(const std::string& hostPort, Handler handler, bool viaTCP);
+
+    // Stops accepting: closes every listener (unix socket files are removed unless `keepFiles`).
+    void Close(bool keepFiles = false);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// Changes the permission bits of a unix socket file; false when that fails.
+bool ChmodSocket(const std::string& path, unsigned mode);
+
+}  // namespace korvane::sim

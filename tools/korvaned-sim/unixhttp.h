@@ -1,0 +1,29 @@
+// A minimal blocking HTTP/1.1 client over a unix socket, for the admin commands of the simulator and for
+// test fixtures: one request per connection ("Connection: close"), the reply read to its end.
+#pragma once
+
+#include "base/error.h"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::sim {
+
+struct HttpResult {
+    int status = 0;
+    std::string body;  // de-chunked
+};
+
+// Sends one request to the unix socket at `socketPath` and reads the whole reply, giving up after
+// `timeout`. `headers` are extra "Name: value" lines. Errors: the socket could not be reached ("dial …"),
+// the exchange failed or timed out, or the reply is not HTTP.
+base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_view method, std::string_view path,
+                                     std::string_view body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                     const std::vector<std::string>& headers = {});
+
+// Whether something accepts connections at the unix socket `socketPath`.
+bool UnixAnswers(const std::string& socketPath);
+
+}  // namespace korvane::sim
