@@ -1,0 +1,71 @@
+// The command tree of kvctl: commands with their use lines, aliases, help texts, flags and argument rules.
+// Parsing (CLI11), help, shell completion and the manual page are all made from this one tree.
+#pragma once
+
+#include "base/context.h"
+#include "base/error.h"
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvane::cli {
+
+using Args = std::vector<std::string>;
+
+struct Flag {
+    std::string name;    // long name, without the dashes
+    char shorthand = 0;  // one-letter form, or 0
+    std::string help;
+    bool hidden = false;
+    // Where the value goes: a switch, a text, a duration ("30s") or a list (repeated or comma-separated).
+    std::variant<bool*, std::string*, std::chrono::nanoseconds*, std::vector<std::string>*> value;
+
+    // The flag's value type as help shows it ("", "string", "duration", "strings").
+    std::string_view TypeName() const;
+    // The current value as help shows a default, or "" for a zero value.
+    std::string DefaultText() const;
+};
+
+struct Command {
+    std::string use{};  // "connect [COUNTRY]": the name, then what the arguments are
+    std::vector<std::string> aliases{};
+    std::string shortHelp{}, longHelp{};
+    bool hidden = false;
+    int maxArgs = 0;                  // how many arguments are accepted; -1 for any number
+    std::vector<Flag> flags{};        // this command's own flags
+    std::vector<Flag> persistent{};   // flags of this command and every command below it
+    std::vector<Command> commands{};  // subcommands, in the order help lists them
+    std::string version{};            // the text --version prints (root only); empty for none
+    std::function<base::Error(const base::Context&, const Args&)> run{};  // null: the command shows its help
+
+    // The first word of the use line.
+    std::string Name() const;
+    const Command* Find(std::string_view nameOrAlias) const;
+};
+
+// The result of parsing a command line against the tree.
+struct Invocation {
+    std::vector<const Command*> path;  // the root, then every subcommand named
+    Args args;
+    bool help = false;     // -h or --help was given
+    bool version = false;  // --version or -v was given on the root
+
+    const Command& Leaf() const { return *path.back(); }
+    // "kvctl debug probe"
+    std::string CommandPath() const;
+};
+
+// Parses `argv` (without the program name) and fills the flags' variables. Errors, worded as a user reads
+// them: "unknown flag: --x", "unknown shorthand flag: 'x' in -x", "flag needs an argument: --endpoint",
+// `invalid argument "x" for "--timeout" flag: ...`, `unknown command "x" for "kvctl"` (with a second line
+// pointing at --help), "accepts at most 1 arg(s), received 2".
+base::Result<Invocation> Parse(const Command& root, const Args& argv);
+
+// Help of a command as `--help` prints it.
+std::string Help(const Invocation& inv);
+
+}  // namespace korvane::cli
