@@ -11,7 +11,7 @@ namespace {
 using namespace std::chrono_literals;
 constexpr auto kInstallTimeout = 30min;  // installing may take far longer than the link's request limit
 
-ipc::LoginState pendingLogin() { return ipc::LoginState{.Status = std::string(ipc::login::Pending)}; }
+ipc::LoginState pendingLogin() { return loginWith(ipc::login::Pending); }
 }  // namespace
 
 void Controller::StartLogin(const base::Context& ctx) {
@@ -90,7 +90,7 @@ void Controller::reconcileLogin(const base::Context& ctx, const linkRef& l) {
         if (!waiting(s)) return;
         const std::string& status = answer->Status;
         if (status.empty() || status == ipc::login::None) {
-            s.Login = ipc::LoginState{.Status = std::string(ipc::login::Failed)};
+            s.Login = loginWith(ipc::login::Failed);
             s.Error = std::string(text::LoginFailed);
         } else if (status == ipc::login::Pending) {
             // A newer sign-in replaced ours.

@@ -133,7 +133,7 @@ private:
         bool retried;
     };
     waitResult wait(const base::Context& ctx, std::chrono::nanoseconds d);
-    base::Result<linkRef> newLink(const discover::Found& found);
+    linkRef newLink(const discover::Found& found);
     void setLive(const linkRef& l);
     base::Error stream(const base::Context& ctx, const linkRef& l);
 

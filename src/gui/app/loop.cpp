@@ -73,13 +73,13 @@ Controller::waitResult Controller::wait(const base::Context& ctx, std::chrono::n
 }
 
 Controller::linkRef Controller::newLink(const discover::Found& found) {
-    std::string token = discover::Token(found.endpoint, found.layout);
+    std::string token = discover::Token(found.Endpoint, found.Layout);
     uint64_t g;
     {
         std::unique_lock lock(mu);
         g = ++gen;
     }
-    return std::make_shared<const link>(link{newClient(found.endpoint, token, kRequestTimeout), token, g});
+    return std::make_shared<const link>(link{newClient(found.Endpoint, token, kRequestTimeout), token, g});
 }
 
 void Controller::setLive(const linkRef& l) {
@@ -181,7 +181,7 @@ void Controller::clock(const base::Context& ctx) {
         }
         if (expired) {
             update([&](app::State& s) {
-                if (s.loginExpired(now)) s.applyLogin(ipc::LoginState{.Status = std::string(ipc::login::Expired)});
+                if (s.loginExpired(now)) s.applyLogin(loginWith(ipc::login::Expired));
             });
         }
         if (needs) invalidate();

@@ -32,6 +32,12 @@ void sortCountries(std::vector<Country>& list) {
 
 std::string accountID(const ipc::Status& status) { return status.Account ? status.Account->ID : std::string(); }
 
+ipc::LoginState loginWith(std::string_view status) {
+    ipc::LoginState l;
+    l.Status = std::string(status);
+    return l;
+}
+
 State initialState() {
     State s;
     s.Link = LinkPhase::LinkStarting;

@@ -107,6 +107,9 @@ struct State {
 // The id of the status's account; empty when it carries none.
 std::string accountID(const ipc::Status& status);
 
+// A sign-in state holding only `status` ("expired" for the clock's verdict, "pending" before the code is known).
+ipc::LoginState loginWith(std::string_view status);
+
 // The snapshot of a controller before anything happened.
 State initialState();
 

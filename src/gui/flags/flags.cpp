@@ -1,0 +1,69 @@
+#include "gui/flags/flags.h"
+
+#include "gui/ui/embedded.h"
+
+namespace korvane::gui::flags {
+
+std::span<const ui::EmbeddedFile> assets();  // generated from assets/flags
+
+std::string Key(std::string_view code) {
+    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front()))) code.remove_prefix(1);
+    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.remove_suffix(1);
+    if (code.size() != 2) return "";
+    std::string k;
+    for (char c : code) {
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (c < 'a' || c > 'z') return "";
+        k += c;
+    }
+    return k;
+}
+
+Set::Set(std::function<std::vector<std::string>()> list, Reader read) : list_(std::move(list)), read_(std::move(read)) {}
+
+bool Set::Has(std::string_view code) {
+    std::call_once(once_, [this] {
+        for (const std::string& name : list_()) {
+            if (name.size() > 4 && name.ends_with(".png")) index_.insert(name.substr(0, name.size() - 4));
+        }
+    });
+    std::string k = Key(code);
+    return !k.empty() && index_.contains(k);
+}
+
+std::optional<ui::Image> Set::Op(std::string_view code) {
+    if (!Has(code)) return std::nullopt;
+    std::string k = Key(code);
+    std::lock_guard lock(mu_);
+    if (auto it = cache_.find(k); it != cache_.end()) return it->second;
+    std::optional<ui::Image> img;
+    if (auto bytes = read_(k + ".png")) {
+        if (auto decoded = ui::Image::DecodePNG(*bytes)) img = std::move(*decoded);
+    }
+    cache_.emplace(k, img);
+    return img;
+}
+
+namespace {
+Set& builtIn() {
+    static Set set(
+        [] {
+            std::vector<std::string> names;
+            for (const ui::EmbeddedFile& f : assets()) {
+                if (f.Name.starts_with("flags/")) names.emplace_back(f.Name.substr(6));
+            }
+            return names;
+        },
+        [](std::string_view name) -> std::optional<std::span<const uint8_t>> {
+            const ui::EmbeddedFile* f = ui::FindEmbedded(assets(), "flags/" + std::string(name));
+            if (!f) return std::nullopt;
+            return f->Data;
+        });
+    return set;
+}
+}  // namespace
+
+bool Has(std::string_view code) { return builtIn().Has(code); }
+std::optional<ui::Image> Op(std::string_view code) { return builtIn().Op(code); }
+
+}  // namespace korvane::gui::flags

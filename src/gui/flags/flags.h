@@ -1,0 +1,47 @@
+// Flag images by country code, from the set of 96 × 72 PNGs built into the program ("flags/de.png").
+// Each flag is decoded at most once per process, on first display; a flag that fails to decode is
+// remembered as missing and never read again.
+#pragma once
+
+#include "gui/ui/image.h"
+
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace korvane::gui::flags {
+
+// The lookup key of a code: trimmed and lower-cased, and only when that is exactly two letters a–z;
+// otherwise "" (which matches no flag).
+std::string Key(std::string_view code);
+
+// Whether a flag exists for the code (" DE " does; "deu", "d1" and "" do not).
+bool Has(std::string_view code);
+// The decoded flag, or nothing when there is none or it cannot be decoded.
+std::optional<ui::Image> Op(std::string_view code);
+
+// A flag set over a directory listing and a way to read one file; the package functions use the one built
+// into the program.
+class Set {
+public:
+    using Reader = std::function<std::optional<std::span<const uint8_t>>(std::string_view name)>;
+    // names: the directory's entries ("de.png", "LICENSE", …); read: the bytes of one entry.
+    Set(std::function<std::vector<std::string>()> list, Reader read);
+    bool Has(std::string_view code);
+    std::optional<ui::Image> Op(std::string_view code);
+
+private:
+    std::function<std::vector<std::string>()> list_;
+    Reader read_;
+    std::once_flag once_;
+    std::set<std::string> index_;
+    std::mutex mu_;
+    std::map<std::string, std::optional<ui::Image>> cache_;  // nullopt: known to be undecodable
+};
+
+}  // namespace korvane::gui::flags

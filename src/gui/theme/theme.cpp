@@ -1,0 +1,115 @@
+#include "gui/theme/theme.h"
+
+#include "gui/ui/embedded.h"
+#include "gui/ui/ops.h"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cmath>
+
+namespace korvane::gui::theme {
+
+std::span<const ui::EmbeddedFile> assets();  // generated from assets/
+
+Style Mono(float size) { return Style{std::string(MonoFamily), size, Normal, TextPrimary, 0, 0}; }
+
+NRGBA Tint(NRGBA from, NRGBA to, float t) {
+    if (t <= 0) return from;
+    if (t >= 1) return to;
+    auto mix = [t](uint8_t a, uint8_t b) { return uint8_t(float(a) * (1 - t) + float(b) * t); };
+    return {mix(from.R, to.R), mix(from.G, to.G), mix(from.B, to.B), 255};
+}
+
+NRGBA Fade(float t) {
+    if (t >= 1) return {0, 0, 0, 0};
+    if (t <= 0) return Background;
+    float a = 255.0f * (1.0f - float(std::pow(double(t), double(2.2f))));
+    NRGBA c = Background;
+    c.A = uint8_t(a);
+    return c;
+}
+
+base::Result<std::unique_ptr<Theme>> New() {
+    auto th = std::make_unique<Theme>();
+    for (auto [name, weight] : {std::pair{"GeistMono-Regular", 400}, std::pair{"GeistMono-Bold", 700}}) {
+        const ui::EmbeddedFile* f = ui::FindEmbedded(assets(), fmt::format("fonts/{}.ttf", name));
+        base::Error err = f ? th->Shaper.AddFace("Geist Mono", weight, f->Data) : base::New("missing from the program");
+        if (err) return base::Wrap(err, "parse {}: {}", name, err);
+    }
+    const ui::EmbeddedFile* mark = ui::FindEmbedded(assets(), "brand/mark.png");
+    auto img = mark ? ui::Image::DecodePNG(mark->Data) : base::Result<ui::Image>(base::New("missing from the program"));
+    if (!img) return base::Wrap(img.error(), "decode brand mark: {}", img.error());
+    th->Mark = std::move(*img);
+    return th;
+}
+
+ui::LabelStyle Theme::plain(const ui::Context& gtx, const Style& s) const {
+    ui::LabelStyle ls;
+    ls.Font = s.Font();
+    ls.Size = float(gtx.Sp(s.Size));
+    ls.LineHeight = s.LineHeight > 0 ? float(gtx.Sp(s.LineHeight)) : 0;
+    ls.Align = s.Alignment;
+    ls.MaxLines = s.MaxLines;
+    ls.Color = s.Color;
+    return ls;
+}
+
+ui::Dimensions Theme::Label(ui::Context gtx, const Style& style, std::string_view text) {
+    if (style.Tracking != 0) return tracked(gtx, style, text);  // NaN counts as not 0
+    return ui::Label(gtx, Shaper, plain(gtx, style), text);
+}
+
+// Letter-spaced text: each code point laid out alone and placed side by side with the tracking between.
+ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view text) {
+    const int gap = gtx.Sp(s.Tracking);
+    ui::LabelStyle ls = plain(gtx, s);
+    ls.MaxLines = 1;
+    ls.Align = ui::TextAlign::Start;
+    ui::Context cg = gtx;
+    cg.Constraints = {{0, 0}, {1 << 20, 1 << 20}};
+
+    std::vector<std::string_view> cps;
+    for (const char* p = text.data(), *end = p + text.size(); p < end;) {
+        unsigned int c = 0;
+        int n = std::max(1, ImTextCharFromUtf8(&c, p, end));
+        cps.emplace_back(p, size_t(n));
+        p += n;
+    }
+    std::vector<int> widths(cps.size());
+    int height = 0, total = 0;
+    for (size_t i = 0; i < cps.size(); i++) {
+        ui::Macro m = ui::Macro::Record(*gtx.Ops);  // measuring only: thrown away
+        ui::Dimensions d = ui::Label(cg, Shaper, ls, cps[i]);
+        (void)m.Stop();
+        widths[i] = d.Size.X;
+        height = std::max(height, d.Size.Y);
+        total += d.Size.X;
+    }
+    int x = 0;
+    for (size_t i = 0; i < cps.size(); i++) {
+        ui::Offset off(*gtx.Ops, ui::Point{x, 0});
+        ui::Label(cg, Shaper, ls, cps[i]);
+        x += widths[i] + gap;
+    }
+    if (!cps.empty()) total += gap * int(cps.size() - 1);
+    return {{total, height}, 0};
+}
+
+ui::Widget Theme::MarkLayout(float sizeDp) {
+    return [this, sizeDp](ui::Context gtx) {
+        int s = gtx.Dp(sizeDp);
+        if (Mark.Width() > 0 && Mark.Height() > 0) {
+            ui::PaintImage(*gtx.Ops, Mark, {{0, 0}, {float(s), float(s)}});
+        }
+        return ui::Dimensions{{s, s}, 0};
+    };
+}
+
+void Theme::Prepare(ui::Metric m) {
+    for (const Style* s : {&Title, &Headline, &Body, &Callout, &FootnoteStrong, &Footnote, &Caption, &Eyebrow}) {
+        Shaper.Prepare(s->Font(), float(m.Sp(s->Size)));
+    }
+}
+
+}  // namespace korvane::gui::theme

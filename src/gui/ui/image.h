@@ -1,0 +1,47 @@
+// Images: decoded pixels shared by value, turned into GPU textures on first paint.
+#pragma once
+
+#include "base/error.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+namespace korvane::gui::ui {
+
+class Image {
+public:
+    Image() = default;
+    // Pixels are rows of non-premultiplied RGBA, width × height × 4 bytes.
+    static Image FromRGBA(int width, int height, std::vector<uint8_t> pixels);
+    // Decodes a PNG of any colour type into RGBA. Errors: "not a valid PNG: <reason>".
+    static base::Result<Image> DecodePNG(std::span<const uint8_t> data);
+
+    int Width() const;
+    int Height() const;
+    bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    std::span<const uint8_t> Pixels() const;
+
+    // The texture to draw the image at w × h device pixels: the image itself, or a copy resampled with a
+    // Catmull-Rom kernel when it would shrink by more than a third (a GPU's linear filter aliases there).
+    // Copies are kept per size. Null without a texture backend (headless use) or for an empty image.
+    void* Texture(int w, int h) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> s_;
+};
+
+// Creates and deletes GPU textures from RGBA pixels; the window installs one while its context is current.
+struct TextureBackend {
+    void* (*Create)(int w, int h, const uint8_t* rgba) = nullptr;
+    void (*Destroy)(void* tex) = nullptr;
+};
+// Installs the backend (or none). Textures made through an earlier backend are forgotten, not reused.
+void SetTextureBackend(const TextureBackend* backend);
+// The current backend's generation (0 when none); textures are valid only within one generation.
+uint64_t TextureGeneration();
+void* CreateTexture(int w, int h, const uint8_t* rgba);
+
+}  // namespace korvane::gui::ui

@@ -1,0 +1,377 @@
+#include "gui/ui/text.h"
+
+#include "gui/ui/ops.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include <imgui.h>
+#include <imgui_freetype.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+
+namespace korvane::gui::ui {
+
+struct Shaper::Face {
+    std::string family;
+    int weight = 400;
+    std::vector<uint8_t> owned;  // system faces: the file's bytes
+    std::span<const uint8_t> data;
+    int index = 0;
+    float realPerEm = 1.2f;
+};
+
+namespace {
+
+// Family names compare without case and spaces: "GeistMono" and "geist mono" are one family.
+std::string norm(std::string_view s) {
+    std::string out;
+    for (char c : s) {
+        if (c != ' ') out += char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::vector<std::string> splitFamilies(std::string_view list) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t comma = list.find(',', start);
+        std::string_view name = list.substr(start, comma == std::string_view::npos ? list.npos : comma - start);
+        while (!name.empty() && name.front() == ' ') name.remove_prefix(1);
+        while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+        if (!name.empty()) out.emplace_back(name);
+        if (comma == std::string_view::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+FT_Library freetype() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        FT_Init_FreeType(&l);
+        return l;
+    }();
+    return lib;
+}
+
+std::string ftError(FT_Error e) {
+    const char* s = FT_Error_String(e);
+    return s ? std::string(s) : "freetype error " + std::to_string(int(e));
+}
+
+// The face's ascent + descent over its em: the toolkit sizes fonts by that height, styles by the em.
+base::Result<float> realPerEm(std::span<const uint8_t> data, int index) {
+    FT_Face face = nullptr;
+    FT_Error e = FT_New_Memory_Face(freetype(), data.data(), FT_Long(data.size()), index, &face);
+    if (e) return base::New(ftError(e));
+    float r = face->units_per_EM ? float(face->ascender - face->descender) / float(face->units_per_EM) : 1.2f;
+    FT_Done_Face(face);
+    return r;
+}
+
+std::vector<uint16_t> makeRanges(std::initializer_list<std::pair<uint16_t, uint16_t>> spans) {
+    std::vector<uint16_t> r;
+    for (auto [a, b] : spans) r.push_back(a), r.push_back(b);
+    r.push_back(0);
+    return r;
+}
+
+}  // namespace
+
+Shaper::Shaper() {
+    // Latin (with the accented names of every country), Greek and Cyrillic for what users type, and the
+    // punctuation and symbols the interface uses (’ — · … ↓ ↑ ● ✔).
+    ranges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x024F}, {0x02B0, 0x036F}, {0x0370, 0x03FF},
+                          {0x0400, 0x04FF}, {0x1E00, 0x1EFF}, {0x2000, 0x206F}, {0x20A0, 0x20BF},
+                          {0x2100, 0x214F}, {0x2190, 0x21FF}, {0x2212, 0x2212}, {0x2500, 0x25FF},
+                          {0x2700, 0x27BF}, {0xFFFD, 0xFFFD}});
+    fallbackRanges_ = makeRanges({{0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F}, {0x2190, 0x21FF},
+                                  {0x2212, 0x2212}, {0x2500, 0x25FF}, {0x2700, 0x27BF}, {0xFFFD, 0xFFFD}});
+    // Large sizes show the interface's own headings and names, not what users type.
+    largeRanges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x017F}, {0x2000, 0x206F}, {0x2190, 0x21FF},
+                               {0x25A0, 0x25FF}, {0xFFFD, 0xFFFD}});
+}
+
+Shaper::~Shaper() = default;
+
+base::Error Shaper::AddFace(std::string family, int weight, std::span<const uint8_t> data) {
+    auto r = realPerEm(data, 0);
+    if (!r) return r.error();
+    auto f = std::make_unique<Face>();
+    f->family = std::move(family);
+    f->weight = weight;
+    f->data = data;
+    f->realPerEm = *r;
+    faces_.push_back(std::move(f));
+    resolved_.clear();
+    return {};
+}
+
+Shaper::Face* Shaper::loadSystemFace(const std::string& family, int weight) {
+    static bool fcReady = FcInit();
+    if (!fcReady) return nullptr;
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
+    FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
+    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
+    FcDefaultSubstitute(pat);
+    FcResult res;
+    FcPattern* match = FcFontMatch(nullptr, pat, &res);
+    FcPatternDestroy(pat);
+    if (!match) return nullptr;
+    Face* out = nullptr;
+    bool sameFamily = false;
+    FcChar8* s = nullptr;
+    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &s) == FcResultMatch; i++) {
+        if (norm(reinterpret_cast<const char*>(s)) == norm(family)) sameFamily = true;
+    }
+    FcChar8* file = nullptr;
+    int index = 0, fcWeight = FC_WEIGHT_REGULAR;
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &fcWeight);
+    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+        std::string path(reinterpret_cast<const char*>(file));
+        for (auto& f : faces_) {
+            if (!f->owned.empty() && f->family == path + "#" + std::to_string(index)) out = f.get();
+        }
+        if (!out) {
+            std::ifstream in(path, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            auto r = bytes.empty() ? base::Result<float>(base::New("empty")) : realPerEm(bytes, index);
+            if (r) {
+                auto f = std::make_unique<Face>();
+                f->family = path + "#" + std::to_string(index);
+                f->weight = FcWeightToOpenType(fcWeight);
+                f->owned = std::move(bytes);
+                f->data = f->owned;
+                f->index = index;
+                f->realPerEm = *r;
+                out = f.get();
+                faces_.push_back(std::move(f));
+            }
+        }
+    }
+    FcPatternDestroy(match);
+    return out;
+}
+
+Shaper::Face* Shaper::resolveFace(const Font& font) {
+    auto key = std::pair{font.Family, font.Weight};
+    if (auto it = resolved_.find(key); it != resolved_.end()) return it->second;
+    Face* found = nullptr;
+    for (const std::string& name : splitFamilies(font.Family)) {
+        for (auto& f : faces_) {
+            if (!f->owned.empty() || norm(f->family) != norm(name)) continue;
+            if (!found || std::abs(f->weight - font.Weight) < std::abs(found->weight - font.Weight)) found = f.get();
+        }
+        if (!found) found = loadSystemFace(name, font.Weight);
+        if (found) break;
+    }
+    if (!fallback_) {
+        fallback_ = loadSystemFace("DejaVu Sans", 400);
+        if (!fallback_) fallback_ = loadSystemFace("sans-serif", 400);
+    }
+    if (!found) found = fallback_;
+    resolved_[key] = found;
+    return found;
+}
+
+Shaper::Resolved Shaper::Resolve(const Font& f) {
+    Face* face = resolveFace(f);
+    if (!face || face == fallback_) return {};
+    for (const std::string& name : splitFamilies(f.Family)) {
+        if (face->owned.empty() && norm(face->family) == norm(name)) return {name, face->weight};
+        if (!face->owned.empty()) {
+            // A system face: report the first listed family that resolves to it.
+            if (loadSystemFace(name, f.Weight) == face) return {name, face->weight};
+        }
+    }
+    return {};
+}
+
+void Shaper::Prepare(const Font& f, float sizePx) {
+    Face* face = resolveFace(f);
+    if (!face) return;
+    auto key = std::pair{face, int(std::lround(sizePx * 4))};
+    if (!baked_.contains(key) && std::find(pending_.begin(), pending_.end(), key) == pending_.end()) {
+        pending_.push_back(key);
+    }
+}
+
+ImFont* Shaper::FontFor(const Font& f, float sizePx) {
+    Face* face = resolveFace(f);
+    if (!face) return nullptr;
+    int q = int(std::lround(sizePx * 4));
+    auto key = std::pair{face, q};
+    if (auto it = baked_.find(key); it != baked_.end()) return it->second;
+    Prepare(f, sizePx);
+    ImFont* best = nullptr;
+    int bestDist = 0;
+    for (auto& [k, font] : baked_) {
+        int dist = std::abs(k.second - q) + (k.first == face ? 0 : 1 << 20);
+        if (!best || dist < bestDist) best = font, bestDist = dist;
+    }
+    return best;
+}
+
+float Shaper::RealPerEm(const ImFont* font) const {
+    auto it = realPerEm_.find(font);
+    return it == realPerEm_.end() ? 1.0f : it->second;
+}
+
+bool Shaper::Commit(ImFontAtlas* atlas) {
+    if (atlas != atlas_) {
+        // A new atlas (a new window): bake again whatever the last one held.
+        for (auto& [k, font] : baked_) pending_.push_back(k);
+        baked_.clear();
+        realPerEm_.clear();
+        atlas_ = atlas;
+    }
+    if (pending_.empty()) return false;
+    atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
+    atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
+    atlas->TexDesiredWidth = 4096;
+    for (auto key : pending_) {
+        auto [face, q] = key;
+        float em = float(q) / 4;
+        ImFontConfig cfg;
+        cfg.FontData = const_cast<uint8_t*>(face->data.data());
+        cfg.FontDataSize = int(face->data.size());
+        cfg.FontDataOwnedByAtlas = false;
+        cfg.FontNo = face->index;
+        cfg.SizePixels = em * face->realPerEm;
+        cfg.OversampleH = cfg.OversampleV = 1;
+        cfg.PixelSnapH = true;
+        cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(em >= 26 ? largeRanges_.data() : ranges_.data());
+        ImFont* font = atlas->AddFont(&cfg);
+        if (fallback_ && fallback_ != face) {
+            ImFontConfig merge = cfg;
+            merge.FontData = const_cast<uint8_t*>(fallback_->data.data());
+            merge.FontDataSize = int(fallback_->data.size());
+            merge.FontNo = fallback_->index;
+            merge.SizePixels = em * fallback_->realPerEm;
+            merge.MergeMode = true;
+            merge.GlyphRanges = reinterpret_cast<const ImWchar*>(fallbackRanges_.data());
+            atlas->AddFont(&merge);
+        }
+        baked_[key] = font;
+        realPerEm_[font] = face->realPerEm;
+    }
+    pending_.clear();
+    atlas->Build();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Label
+
+namespace {
+
+struct Line {
+    const char* b;
+    const char* e;
+};
+
+const char* nextCodepoint(const char* p, const char* end) {
+    unsigned int c = 0;
+    int n = ImTextCharFromUtf8(&c, p, end);
+    return p + std::max(1, n);
+}
+
+float lineWidth(const ImFont* font, float size, const char* b, const char* e) {
+    return font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
+}
+
+}  // namespace
+
+Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
+    ImFont* font = shaper.FontFor(style.Font, style.Size);
+    if (!font || style.Size <= 0) return {gtx.Constraints.Min, 0};
+    const float size = style.Size * shaper.RealPerEm(font);  // the toolkit's size for this em
+    const float scale = size / font->FontSize;
+    const int lineH = std::max(1, RoundPx(style.LineHeight > 0 ? style.LineHeight : size));
+    const float maxW = float(std::max(0, gtx.Constraints.Max.X));
+
+    // Break into lines.
+    std::vector<Line> lines;
+    std::string cut;  // the last line with its "…", when the text is cut
+    const char* p = text.data();
+    const char* end = p + text.size();
+    bool truncated = false;
+    while (p < end || lines.empty()) {
+        const char* nl = std::find(p, end, '\n');
+        const char* wrap = p < nl ? font->CalcWordWrapPositionA(scale, p, nl, maxW) : nl;
+        if (wrap == p && p < nl) wrap = nextCodepoint(p, nl);
+        const char* e = wrap;
+        while (e > p && (e[-1] == ' ' || e[-1] == '\r')) e--;
+        if (style.MaxLines > 0 && int(lines.size()) == style.MaxLines) {
+            truncated = true;
+            break;
+        }
+        lines.push_back({p, e});
+        p = wrap;
+        if (p < nl) {
+            while (p < nl && *p == ' ') p++;
+        }
+        if (p == nl && nl < end) p = nl + 1;
+        if (p >= end) break;
+    }
+    if (truncated && !lines.empty()) {
+        Line& last = lines.back();
+        const char* e = last.e;
+        static const char kEllipsis[] = "\xE2\x80\xA6";
+        auto fits = [&](const char* stop) {
+            cut.assign(last.b, stop);
+            while (!cut.empty() && cut.back() == ' ') cut.pop_back();
+            cut += kEllipsis;
+            return lineWidth(font, size, cut.data(), cut.data() + cut.size()) <= maxW;
+        };
+        while (e > last.b && !fits(e)) {
+            // Step back one code point.
+            do e--; while (e > last.b && (static_cast<unsigned char>(*e) & 0xC0) == 0x80);
+        }
+        if (e == last.b) fits(e);
+        last = {cut.data(), cut.data() + cut.size()};
+    }
+
+    float textW = 0;
+    std::vector<float> widths(lines.size());
+    for (size_t i = 0; i < lines.size(); i++) {
+        widths[i] = lineWidth(font, size, lines[i].b, lines[i].e);
+        textW = std::max(textW, widths[i]);
+    }
+    int boxW = std::max(int(std::ceil(textW)), gtx.Constraints.Min.X);
+    boxW = std::min(boxW, std::max(gtx.Constraints.Max.X, gtx.Constraints.Min.X));
+    int height = lineH * int(lines.size());
+    float top = std::floor((float(lineH) - size) / 2);
+
+    Ops& ops = *gtx.Ops;
+    ImDrawList* dl = ops.DrawList();
+    ImVec2 cmin = dl->GetClipRectMin(), cmax = dl->GetClipRectMax();
+    ImVec4 clip{cmin.x, cmin.y, cmax.x, cmax.y};
+    ImU32 col = IM_COL32(style.Color.R, style.Color.G, style.Color.B, style.Color.A);
+    PointF o = ops.Origin();
+    if (style.Color.A != 0) {
+        for (size_t i = 0; i < lines.size(); i++) {
+            float x = 0;
+            if (style.Align == TextAlign::Middle) x = std::floor((float(boxW) - widths[i]) / 2);
+            if (style.Align == TextAlign::End) x = float(boxW) - widths[i];
+            ImVec2 pos{o.X + x, o.Y + float(lineH) * float(i) + top};
+            font->RenderText(dl, size, pos, col, clip, lines[i].b, lines[i].e);
+        }
+    }
+    Point sz = gtx.Constraints.Constrain({boxW, height});
+    int baselineFromTop = int(top + font->Ascent * scale + 0.5f);
+    return {sz, std::max(0, sz.Y - baselineFromTop)};
+}
+
+}  // namespace korvane::gui::ui

@@ -1,0 +1,98 @@
+// Text: a shaper that resolves family lists to font faces and bakes them at the sizes asked for, and the
+// plain label that lays text out in lines.
+//
+// Families resolve through the faces added with AddFace first, then through the system's fonts
+// (fontconfig), taking the first name of the list that truly exists; the system's substitutes for a
+// missing family are refused. Faces are baked into the toolkit's glyph atlas on demand: a size first asked
+// for in a frame draws with the nearest baked size for that frame, and the window rebuilds the atlas
+// before the next one (Commit), which it then requests.
+#pragma once
+
+#include "base/error.h"
+#include "gui/ui/context.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct ImFont;
+struct ImFontAtlas;
+
+namespace korvane::gui::ui {
+
+// A font description: a comma-separated family list and a CSS weight (400 normal … 700 bold), upright.
+struct Font {
+    std::string Family;
+    int Weight = 400;
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+enum class TextAlign : uint8_t { Start, End, Middle };
+
+struct LabelStyle {
+    ui::Font Font;
+    float Size = 0;        // em size, px
+    float LineHeight = 0;  // distance between baselines, px; 0: the face's own for the size
+    TextAlign Align = TextAlign::Start;
+    int MaxLines = 0;      // 0: unlimited; text beyond the last line is cut and ends with "…"
+    NRGBA Color{255, 255, 255, 255};
+};
+
+class Shaper {
+public:
+    Shaper();
+    ~Shaper();
+    Shaper(const Shaper&) = delete;
+    Shaper& operator=(const Shaper&) = delete;
+
+    // Adds a face under a family name and weight. The bytes must outlive the shaper. Errors: the font
+    // parser's text when the data is not a usable font.
+    base::Error AddFace(std::string family, int weight, std::span<const uint8_t> data);
+
+    // Where a font description resolves: the family found and the weight of the face chosen ("" when
+    // nothing on the list exists; a last-resort sans face then serves).
+    struct Resolved {
+        std::string Family;
+        int Weight = 400;
+    };
+    Resolved Resolve(const Font& f);
+
+    // The baked font for a description at an em size in px, or the nearest stand-in while it is not
+    // baked yet. Null only before anything was baked.
+    ImFont* FontFor(const Font& f, float sizePx);
+    // Scale factor from an ImFont's own size to its em size (the face's ascent + descent over its em).
+    float RealPerEm(const ImFont* font) const;
+
+    // Bakes every size asked for since the last call into the atlas. Returns whether the atlas changed
+    // (its texture must then be uploaded again and a frame drawn). A new atlas starts from scratch.
+    bool Commit(ImFontAtlas* atlas);
+    // Asks for a size to be baked at the next Commit without drawing it.
+    void Prepare(const Font& f, float sizePx);
+
+private:
+    struct Face;
+    struct Key;
+    Face* resolveFace(const Font& f);
+    Face* loadSystemFace(const std::string& family, int weight);
+
+    std::vector<std::unique_ptr<Face>> faces_;
+    std::map<std::pair<std::string, int>, Face*> resolved_;
+    std::map<std::pair<Face*, int>, ImFont*> baked_;   // (face, size in quarter px)
+    std::vector<std::pair<Face*, int>> pending_;
+    std::map<const ImFont*, float> realPerEm_;
+    ImFontAtlas* atlas_ = nullptr;
+    Face* fallback_ = nullptr;  // glyphs a face lacks (symbols, scripts) come from here
+    std::vector<uint16_t> ranges_, fallbackRanges_, largeRanges_;
+};
+
+// Lays text out in lines within the constraints' maximum width and paints it: breaks at spaces (or
+// anywhere in a word longer than the line), honours newlines, aligns each line within the wider of the
+// text and the minimum width, and cuts at MaxLines with "…". Returns the text's size within the
+// constraints and the baseline of its first line.
+Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text);
+
+}  // namespace korvane::gui::ui

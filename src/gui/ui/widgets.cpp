@@ -1,0 +1,247 @@
+#include "gui/ui/widgets.h"
+
+#include "gui/ui/ops.h"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <cmath>
+
+namespace korvane::gui::ui {
+
+// ---------------------------------------------------------------------------------------------------------
+// Clickable and Bool
+
+Clickable& Clickable::operator=(Clickable&& o) noexcept {
+    if (this != &o) {
+        tag_ = o.tag_, hovered_ = o.hovered_, pressed_ = o.pressed_;
+        o.tag_ = NewTag();
+    }
+    return *this;
+}
+
+void Clickable::refresh(const Context& gtx) {
+    hovered_ = gtx.Enabled() && gtx.Source->Hovered(tag_);
+    pressed_ = gtx.Enabled() && gtx.Source->Pressed(tag_);
+}
+
+bool Clickable::Clicked(Context gtx) {
+    refresh(gtx);
+    return gtx.Enabled() && gtx.Source->TakeClicks(tag_) > 0;
+}
+
+Dimensions Clickable::Layout(Context gtx, const Widget& w) {
+    refresh(gtx);
+    Dimensions d = w ? w(gtx) : Dimensions{};
+    if (gtx.Enabled()) {
+        gtx.Ops->AddHit({{0, 0}, {float(d.Size.X), float(d.Size.Y)}}, tag_, HitKind::Click, Cursor::Hand);
+    }
+    return d;
+}
+
+bool Bool::Update(Context gtx) {
+    if (!gtx.Enabled()) return false;
+    int n = gtx.Source->TakeClicks(Click.Tag());
+    (void)Click.Clicked(gtx);
+    if (n % 2 == 1) Value = !Value;
+    return n % 2 == 1;
+}
+
+Dimensions Bool::Layout(Context gtx, const Widget& w) {
+    Update(gtx);
+    return Click.Layout(gtx, w);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Editor
+
+void Editor::SetText(std::string_view text) {
+    if (focused_) {
+        pending_.assign(text);  // the active input owns its buffer: the change goes through its callback
+        hasPending_ = true;
+    }
+    text_.assign(text);
+}
+
+void Editor::Focus(Context gtx) {
+    if (gtx.Enabled()) gtx.Source->RequestFocus(tag_);
+}
+
+bool Editor::Submitted() {
+    bool s = submitted_;
+    submitted_ = false;
+    return s;
+}
+
+Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection) {
+    Ops& ops = *gtx.Ops;
+    ImFont* font = shaper.FontFor(style.Font, style.Size);
+    float size = style.Size * shaper.RealPerEm(font);
+    int lineH = std::max(1, RoundPx((style.LineHeight > 0 ? style.LineHeight : size) * LineHeightScale));
+    Point sz = gtx.Constraints.Constrain({gtx.Constraints.Max.X, lineH});
+    if (!font || !ImGui::GetCurrentContext()) return {sz, 0};
+
+    // Where the frame put this editor last time: the input must sit there on screen to take the mouse,
+    // while its drawing goes where this frame's layout is, to be moved with it.
+    PointF local = ops.Origin();
+    if (PointF last; gtx.Source && gtx.Source->MarkerPos(tag_, &last)) {
+        PointF shift = last - lastLocal_;
+        if (shift != shift_ && gtx.Enabled()) gtx.Source->RequestFrame();  // the layout moved: settle again
+        shift_ = shift;
+    }
+    lastLocal_ = local;
+    PointF screen = local + shift_;
+    ops.AddMarker(tag_, {0, 0});
+    if (gtx.Enabled()) {
+        ops.AddHit({{0, 0}, {float(sz.X), float(sz.Y)}}, tag_, HitKind::Click, Cursor::Text);
+    }
+
+    Macro m = Macro::Record(ops);
+    ImGui::SetCursorScreenPos({screen.X, screen.Y});
+    ImGui::PushFont(font);
+    ImGui::SetWindowFontScale(size / font->FontSize);
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, {0, std::floor((float(sz.Y) - size) / 2)});
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0);
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 0);
+    auto c = [](NRGBA v) { return ImVec4(v.R / 255.f, v.G / 255.f, v.B / 255.f, v.A / 255.f); };
+    ImGui::PushStyleColor(ImGuiCol_FrameBg, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgHovered, 0);
+    ImGui::PushStyleColor(ImGuiCol_FrameBgActive, 0);
+    ImGui::PushStyleColor(ImGuiCol_Text, c(style.Color));
+    ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, c(selection));
+    ImGui::SetNextItemWidth(float(sz.X));
+    if (gtx.Enabled() && gtx.Source->TakeFocusRequest(tag_)) ImGui::SetKeyboardFocusHere();
+    ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
+    if (Submit) flags |= ImGuiInputTextFlags_EnterReturnsTrue;
+    if (!gtx.Enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
+    ImGui::PushID(static_cast<int>(tag_));
+    auto cb = [](ImGuiInputTextCallbackData* data) -> int {
+        auto* e = static_cast<Editor*>(data->UserData);
+        if (e->hasPending_) {
+            data->DeleteChars(0, data->BufTextLen);
+            data->InsertChars(0, e->pending_.c_str());
+            e->hasPending_ = false;
+        }
+        return 0;
+    };
+    bool entered = ImGui::InputText("##text", &text_, flags, cb, this);
+    if (Submit && entered) {
+        submitted_ = true;
+        ImGui::SetKeyboardFocusHere(-1);  // Enter submits without leaving the field
+    }
+    focused_ = ImGui::IsItemActive();
+    if (!focused_) hasPending_ = false;
+    ImGui::PopID();
+    ImGui::PopStyleColor(5);
+    ImGui::PopStyleVar(3);
+    ImGui::SetWindowFontScale(1);
+    ImGui::PopFont();
+    CallOp call = m.Stop();
+    {
+        Offset back(ops, local - screen);
+        call.Add(ops);
+    }
+    return {sz, 0};
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// List
+
+Dimensions List::Layout(Context gtx, int count, const Element& element) {
+    Ops& ops = *gtx.Ops;
+    const int viewport = std::max(0, gtx.Constraints.Max.Y);
+    if (int(sizes_.size()) != count) sizes_.assign(size_t(std::max(0, count)), -1);
+    if (gtx.Enabled()) pending_ += gtx.Source->TakeScroll(tag_);
+    Pos.Offset += int(std::lround(pending_));
+    pending_ = 0;
+    Pos.First = std::clamp(Pos.First, 0, std::max(0, count - 1));
+
+    Context cg = gtx;
+    cg.Constraints = {{gtx.Constraints.Min.X, 0}, {gtx.Constraints.Max.X, 1 << 20}};
+    struct Item {
+        int index;
+        Dimensions dims;
+        CallOp call;
+    };
+    std::vector<Item> items;
+    auto build = [&](int i) {
+        Macro m = Macro::Record(ops);
+        Dimensions d = element(cg, i);
+        sizes_[size_t(i)] = d.Size.Y;
+        return Item{i, d, m.Stop()};
+    };
+
+    // Scrolled back past the first element: bring earlier ones in.
+    while (Pos.Offset < 0 && Pos.First > 0) {
+        Pos.First--;
+        Item it = build(Pos.First);
+        Pos.Offset += it.dims.Size.Y;
+        items.insert(items.begin(), std::move(it));
+    }
+    if (Pos.Offset < 0 || count == 0) Pos.Offset = 0;
+    // Skip elements scrolled out at the top.
+    while (count > 0 && Pos.First < count - 1) {
+        int h = sizes_[size_t(Pos.First)];
+        if (h < 0) {
+            Item it = build(Pos.First);
+            h = it.dims.Size.Y;
+            items.insert(items.begin(), std::move(it));
+        }
+        if (Pos.Offset < h) break;
+        Pos.Offset -= h;
+        if (!items.empty() && items.front().index == Pos.First) items.erase(items.begin());
+        Pos.First++;
+    }
+    // Fill the viewport.
+    std::vector<Item> shown;
+    int y = -Pos.Offset, i = Pos.First;
+    for (auto& it : items) {
+        if (it.index == i) y += it.dims.Size.Y, i++, shown.push_back(std::move(it));
+    }
+    while (i < count && y < viewport) {
+        Item it = build(i++);
+        y += it.dims.Size.Y;
+        shown.push_back(std::move(it));
+    }
+    // Scrolled beyond the end: pull earlier elements in until the viewport is full or the top is reached.
+    if (y < viewport && (Pos.First > 0 || Pos.Offset > 0)) {
+        int gap = viewport - y;
+        int take = std::min(gap, Pos.Offset);
+        Pos.Offset -= take, gap -= take;
+        while (gap > 0 && Pos.First > 0) {
+            Item it = build(--Pos.First);
+            int h = it.dims.Size.Y;
+            shown.insert(shown.begin(), std::move(it));
+            Pos.Offset = std::max(0, h - gap);
+            gap -= std::min(gap, h);
+        }
+        y = -Pos.Offset;
+        for (auto& it : shown) y += it.dims.Size.Y;
+    }
+
+    int width = gtx.Constraints.Min.X, contentEnd = -Pos.Offset;
+    for (auto& it : shown) width = std::max(width, it.dims.Size.X), contentEnd += it.dims.Size.Y;
+    width = std::min(width, gtx.Constraints.Max.X);
+    int height = std::clamp(contentEnd, gtx.Constraints.Min.Y, viewport);
+    {
+        Clip clip(ops, ClipShape::Rect({{0, 0}, {float(width), float(height)}}));
+        int at = -Pos.Offset;
+        for (auto& it : shown) {
+            Offset off(ops, Point{0, at});
+            it.call.Add(ops);
+            at += it.dims.Size.Y;
+        }
+    }
+    if (gtx.Enabled()) ops.AddHit({{0, 0}, {float(width), float(height)}}, tag_, HitKind::Scroll, Cursor::Default);
+
+    long known = 0, n = 0;
+    for (int s : sizes_) {
+        if (s >= 0) known += s, n++;
+    }
+    Pos.Length = n == 0 ? 0 : int(known + (count - n) * (known / n));
+    Pos.Count = int(shown.size());
+    Pos.BeforeEnd = i < count || contentEnd > viewport;
+    return {{width, height}, 0};
+}
+
+}  // namespace korvane::gui::ui
