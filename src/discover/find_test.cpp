@@ -123,15 +123,15 @@ TEST(Find, RefusedByPermissions) {
     }
     ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((dir / "live.sock").c_str(), 0777), 0);
+    char self[4096];
+    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    ASSERT_GT(n, 0);
+    self[n] = 0;
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
         ::setenv(kDeniedDirVar, dir.path.c_str(), 1);
         if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-        char self[4096];
-        ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n <= 0) ::_exit(126);
-        self[n] = 0;
         char filter[] = "--gtest_filter=Find.RefusedByPermissions";
         char* argv[] = {self, filter, nullptr};
         ::execv(self, argv);
