@@ -189,8 +189,9 @@ serviceState parseServiceStatus(std::string_view text) {
 
 std::string quoteArgs(const std::vector<std::string>& args) {
     std::string out;
-    for (const auto& a : args) {
-        if (!out.empty()) out += ' ';
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (i > 0) out += ' ';
         if (a.find_first_of(" \"") == std::string::npos) {
             out += a;
             continue;
