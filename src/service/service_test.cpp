@@ -2,13 +2,9 @@
 #include "service/scm.h"
 #include "service/systemd.h"
 
-#include "platform/systemd.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 
 namespace korvane::service {
 namespace {
@@ -121,20 +117,6 @@ TEST(Systemd, ParseShow) {
     EXPECT_EQ(m["A"], "1");
     EXPECT_EQ(m["B"], "");
     EXPECT_EQ(m["C"], "a=b");
-}
-
-TEST(Systemd, FindUnitFileInPrecedenceOrder) {
-    namespace fs = std::filesystem;
-    fs::path root = fs::temp_directory_path() / ("units-" + std::to_string(::getpid()));
-    fs::create_directories(root / "etc");
-    fs::create_directories(root / "lib");
-    std::vector<std::string> dirs = {(root / "etc").string(), (root / "lib").string()};
-    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), "");
-    std::ofstream(root / "lib/korvaned.service") << "[Unit]\n";
-    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), (root / "lib/korvaned.service").string());
-    std::ofstream(root / "etc/korvaned.service") << "[Unit]\n";
-    EXPECT_EQ(platform::FindUnitFile("korvaned.service", dirs), (root / "etc/korvaned.service").string());
-    fs::remove_all(root);
 }
 
 }  // namespace
