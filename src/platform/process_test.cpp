@@ -1,0 +1,76 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace korvane;
+using namespace std::chrono_literals;
+
+TEST(Process, RunHiddenCollectsBothStreamsAndTheExit) {
+    struct Case {
+        std::string script, text, err;
+    } cases[] = {
+        {"echo out; echo err >&2", "out\nerr\n", ""},
+        {"echo half; exit 3", "half\n", "exit status 3"},
+        {"read x || echo no-input", "no-input\n", ""},  // stdin is the null device
+        {"kill -TERM $$", "", "signal: Terminated"},
+        // A child left running with the pipe open is not waited for.
+        {"sleep 5 & echo started", "started\n", ""},
+    };
+    for (const auto& c : cases) {
+        auto start = std::chrono::steady_clock::now();
+        auto out = platform::RunHidden(base::Background(), "sh", {"-c", c.script}, 10s);
+        EXPECT_EQ(out.text, c.text) << c.script;
+        EXPECT_EQ(out.err.Text(), c.err) << c.script;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 3s) << c.script;
+    }
+    auto missing = platform::RunHidden(base::Background(), "no-such-program-here", {}, 1s);
+    EXPECT_EQ(missing.err.Text(), "exec: \"no-such-program-here\": executable file not found in $PATH");
+}
+
+TEST(Process, RunHiddenEndsAtTheLimitOrOnCancel) {
+    auto start = std::chrono::steady_clock::now();
+    auto out = platform::RunHidden(base::Background(), "sh", {"-c", "echo begun; sleep 30"}, 200ms);
+    EXPECT_TRUE(base::Is(out.err, base::DeadlineExceeded)) << out.err.Text();
+    EXPECT_EQ(out.text, "begun\n");
+
+    auto [ctx, cancel] = base::WithCancel(base::Background());
+    std::jthread canceller([c = cancel] {
+        std::this_thread::sleep_for(100ms);
+        c();
+    });
+    out = platform::RunHidden(ctx, "sleep", {"30"}, 10s);
+    EXPECT_TRUE(base::Is(out.err, base::Canceled)) << out.err.Text();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+}
+
+TEST(Process, ElevatedThroughTheApprovalTool) {
+    std::string tmpl = (fs::temp_directory_path() / "elevate-XXXXXX").string();
+    fs::path dir = mkdtemp(tmpl.data());
+    std::ofstream(dir / "tool") << "#!/bin/sh\ncase \"$2\" in decline) exit 126;; refuse) exit 127;; esac\nexit \"$2\"\n";
+    fs::permissions(dir / "tool", fs::perms::owner_all);
+    auto run = [&](std::string arg) -> base::Result<int> {
+        auto p = platform::StartElevated("/bin/true", {arg}, (dir / "tool").string());
+        if (!p) return p.error();
+        for (;;) {
+            auto done = (*p)->Exited();
+            if (!done) return done.error();
+            if (*done) return (*p)->ExitCode();
+            std::this_thread::sleep_for(5ms);
+        }
+    };
+    EXPECT_EQ(*run("0"), 0);
+    EXPECT_EQ(*run("5"), 5);
+    EXPECT_TRUE(base::Is(run("decline").error(), platform::ErrElevationDeclined));
+    EXPECT_TRUE(base::Is(run("refuse").error(), platform::ErrElevationDeclined));
+    auto none = platform::StartElevated("/bin/true", {}, (dir / "missing").string());
+    EXPECT_FALSE(none);
+    fs::remove_all(dir);
+
+    EXPECT_TRUE(platform::Executable()->ends_with("platform_test"));
+    EXPECT_TRUE(platform::LookPath("sh")->ends_with("/sh"));
+}
