@@ -247,17 +247,32 @@ TEST(Client, ConcurrentRequestsEachHoldAConnection) {
     EXPECT_LE(server->Connections(), 4) << "connections are reused once idle";
 }
 
-TEST(Client, ReplacesAKeptConnectionTheServiceClosed) {
+TEST(Client, ReplacesKeptConnectionsTheServiceClosed) {
+    // A service that closes a connection shortly after each reply, as one with a short idle time-out does.
     auto server = ScriptServer::Unix([](const ScriptRequest&, ScriptReply& w) {
         w.Reply(200, R"({"success":true})");
-        w.Close();  // the service does not keep connections
+        w.Sleep(10ms);
+        w.Close();
     });
     auto c = NewClient(server->Endpoint(), "", 5s);
     for (int i = 0; i < 3; ++i) {
         auto err = c.Logout(base::Background());
         ASSERT_FALSE(err) << i << ": " << err.Text();
+        std::this_thread::sleep_for(100ms);  // the service has closed the kept connection by now
     }
     EXPECT_EQ(server->Connections(), 3);
+
+    // One that closes at once after replying: a reading request may find the connection closing under it,
+    // and is sent again on a fresh one.
+    auto abrupt = ScriptServer::Unix([](const ScriptRequest&, ScriptReply& w) {
+        w.Reply(200, R"({"success":true})");
+        w.Close();
+    });
+    auto d = NewClient(abrupt->Endpoint(), "", 5s);
+    for (int i = 0; i < 20; ++i) {
+        auto status = d.Status(base::Background());
+        ASSERT_TRUE(status) << i << ": " << status.error().Text();
+    }
 }
 
 TEST(Client, EndpointAccessor) {

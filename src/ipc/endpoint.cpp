@@ -29,8 +29,10 @@ base::Result<Endpoint> ParseEndpoint(std::string_view text) {
 
     if (scheme == SchemeTCP) return Endpoint{Scheme(SchemeTCP), std::string(rest)};
     if (scheme == SchemeUnix) {
-        std::string path(rest);
-        if (!path.starts_with("/")) path.insert(0, "/");
+        // Appended, not inserted at the front: GCC 12 at -O3 warns falsely (-Wrestrict) about the latter.
+        std::string path;
+        if (!rest.starts_with("/")) path += '/';
+        path += rest;
         return Endpoint{Scheme(SchemeUnix), path};
     }
     if (scheme == SchemeNpipe) {

@@ -72,9 +72,9 @@ TEST(Events, SilenceEndsTheStreamAsStalled) {
         w.WaitClientGone(10s);
     });
     int events = 0;
-    auto err = fastIdle(*server, 200ms).Events(base::Background(), [&](auto, auto, auto) { ++events; });
+    auto err = fastIdle(*server, 300ms).Events(base::Background(), [&](auto, auto, auto) { ++events; });
     EXPECT_TRUE(base::Is(err, ErrStreamStalled)) << err.Text();
-    EXPECT_EQ(err.Text(), "event stream stalled: nothing heard from the daemon for 200ms");
+    EXPECT_EQ(err.Text(), "event stream stalled: nothing heard from the daemon for 300ms");
     EXPECT_EQ(events, 1);
 }
 
@@ -87,14 +87,14 @@ TEST(Events, DefaultIdleLimitIsOneMinute) {
 
 TEST(Events, CommentsKeepTheStreamAlive) {
     auto server = streaming([](ScriptReply& w) {
-        for (int i = 0; i < 8; ++i) {  // 8 × 50 ms: twice the idle limit in all
+        for (int i = 0; i < 10; ++i) {  // 10 × 100 ms: twice the idle limit in all
             w.Chunk(":\n");
-            if (!w.Sleep(50ms)) return;
+            if (!w.Sleep(100ms)) return;
         }
         w.Chunk("data: {\"type\":\"status\"}\n");
     });
     int events = 0;
-    auto err = fastIdle(*server, 200ms).Events(base::Background(), [&](auto, auto, auto) { ++events; });
+    auto err = fastIdle(*server, 500ms).Events(base::Background(), [&](auto, auto, auto) { ++events; });
     EXPECT_FALSE(err) << err.Text();
     EXPECT_EQ(events, 1);
 }
@@ -107,9 +107,9 @@ TEST(Events, CallbackThatOutlastsTheIdleLimitStalls) {
         w.WaitClientGone(10s);
     });
     std::vector<std::string> got;
-    auto err = fastIdle(*server, 100ms).Events(base::Background(), [&](auto type, auto, auto) {
+    auto err = fastIdle(*server, 300ms).Events(base::Background(), [&](auto type, auto, auto) {
         got.emplace_back(type);
-        std::this_thread::sleep_for(150ms);
+        std::this_thread::sleep_for(500ms);
     });
     EXPECT_TRUE(base::Is(err, ErrStreamStalled)) << err.Text();
     EXPECT_EQ(got, std::vector<std::string>{"a"});
