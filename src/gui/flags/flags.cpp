@@ -21,12 +21,21 @@ std::string Key(std::string_view code) {
 
 Set::Set(std::function<std::vector<std::string>()> list, Reader read) : list_(std::move(list)), read_(std::move(read)) {}
 
-bool Set::Has(std::string_view code) {
+void Set::load() {
     std::call_once(once_, [this] {
         for (const std::string& name : list_()) {
             if (name.size() > 4 && name.ends_with(".png")) index_.insert(name.substr(0, name.size() - 4));
         }
     });
+}
+
+std::vector<std::string> Set::Codes() {
+    load();
+    return {index_.begin(), index_.end()};
+}
+
+bool Set::Has(std::string_view code) {
+    load();
     std::string k = Key(code);
     return !k.empty() && index_.contains(k);
 }
@@ -64,6 +73,7 @@ Set& builtIn() {
 }  // namespace
 
 bool Has(std::string_view code) { return builtIn().Has(code); }
+std::vector<std::string> Codes() { return builtIn().Codes(); }
 std::optional<ui::Image> Op(std::string_view code) { return builtIn().Op(code); }
 
 }  // namespace korvane::gui::flags

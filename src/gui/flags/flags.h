@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::gui::flags {
 
@@ -25,6 +26,9 @@ bool Has(std::string_view code);
 // The decoded flag, or nothing when there is none or it cannot be decoded.
 std::optional<ui::Image> Op(std::string_view code);
 
+// Every code with a flag, in alphabetical order.
+std::vector<std::string> Codes();
+
 // A flag set over a directory listing and a way to read one file; the package functions use the one built
 // into the program.
 class Set {
@@ -34,8 +38,10 @@ public:
     Set(std::function<std::vector<std::string>()> list, Reader read);
     bool Has(std::string_view code);
     std::optional<ui::Image> Op(std::string_view code);
+    std::vector<std::string> Codes();
 
 private:
+    void load();
     std::function<std::vector<std::string>()> list_;
     Reader read_;
     std::once_flag once_;

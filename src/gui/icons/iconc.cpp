@@ -46,11 +46,13 @@ int main(int argc, char** argv) {
         src << "const uint8_t " << name << "[] = {";
         for (size_t i = 0; i < bytes.size(); i++) src << (i % 24 == 0 ? "\n    " : "") << int(bytes[i]) << ",";
         src << "\n};\n";
-        table << "    {\"" << name << "\", " << name << "},\n";
+        table << "        {\"" << name << "\", " << name << "},\n";
     }
     src << "\nstruct Glyph {\n    std::string_view name;\n    std::span<const uint8_t> data;\n};\n"
-        << "extern const Glyph glyphs[];\nextern const int glyphCount;\nconst Glyph glyphs[] = {\n"
-        << table.str() << "};\nconst int glyphCount = " << (argc - 2) << ";\n\n}  // namespace korvane::gui::icons::data\n";
+        << "std::span<const Glyph> Glyphs();\n\n"
+        << "// A function, not a table at namespace scope: glyphs are decoded during static initialisation.\n"
+        << "std::span<const Glyph> Glyphs() {\n    static const Glyph table[] = {\n" << table.str()
+        << "    };\n    return table;\n}\n\n}  // namespace korvane::gui::icons::data\n";
     std::string tmp = std::string(argv[1]) + ".tmp";
     std::ofstream(tmp) << src.str();
     std::filesystem::rename(tmp, argv[1]);

@@ -14,15 +14,14 @@ struct Glyph {
     std::string_view name;
     std::span<const uint8_t> data;
 };
-extern const Glyph glyphs[];
-extern const int glyphCount;
+std::span<const Glyph> Glyphs();
 }  // namespace data
 
 namespace {
 ui::VectorIcon must(std::string_view name) {
-    for (int i = 0; i < data::glyphCount; i++) {
-        if (data::glyphs[i].name != name) continue;
-        auto ops = Decode(data::glyphs[i].data);
+    for (const data::Glyph& g : data::Glyphs()) {
+        if (g.name != name) continue;
+        auto ops = Decode(g.data);
         if (!ops) {
             std::fprintf(stderr, "icons: %s\n", ops.error().Text().c_str());
             std::exit(1);

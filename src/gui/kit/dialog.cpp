@@ -61,8 +61,8 @@ Dimensions Dialog::Layout(Context gtx, theme::Theme& th) {
         ui::Macro m = ui::Macro::Record(*gtx.Ops);
         Dimensions d = Surface{theme::Panel, theme::Border, 1, 24, {24, 18, 22, 22}, 0}.Layout(gtx, [&](Context gtx) {
             std::vector<ui::FlexChild> kids;
+            NRGBA tint = IconTint.A == 0 ? theme::Accent : IconTint;
             if (!Icon.Empty()) {
-                NRGBA tint = IconTint.A == 0 ? theme::Accent : IconTint;
                 kids.push_back(ui::Rigid([&](Context gtx) { return kit::Icon(gtx, Icon, tint, 34); }));
                 kids.push_back(VSpace(10));
             }

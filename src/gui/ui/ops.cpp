@@ -132,6 +132,7 @@ CallOp Macro::Stop() {
     dl->CmdBuffer.resize(r.cmdStart);
     dl->CmdBuffer.push_back(open);
     dl->IdxBuffer.resize(r.idxStart);
+    dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
     return c;
 }
 
@@ -179,6 +180,7 @@ void CallOp::place(Ops& ops, PointF pivot, float s) {
     int base = dl->IdxBuffer.Size;
     dl->IdxBuffer.resize(base + int(idx_.size()));
     if (!idx_.empty()) std::memcpy(dl->IdxBuffer.Data + base, idx_.data(), idx_.size() * sizeof(ImDrawIdx));
+    dl->_IdxWritePtr = dl->IdxBuffer.Data + dl->IdxBuffer.Size;
     size_t n = cmds_.size() / sizeof(ImDrawCmd);
     for (size_t i = 0; i < n; i++) {
         ImDrawCmd cmd;

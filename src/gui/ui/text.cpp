@@ -312,7 +312,10 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
         const char* wrap = p < nl ? font->CalcWordWrapPositionA(scale, p, nl, maxW) : nl;
         if (wrap == p && p < nl) wrap = nextCodepoint(p, nl);
         const char* e = wrap;
-        while (e > p && (e[-1] == ' ' || e[-1] == '\r')) e--;
+        if (wrap < nl) {
+            while (e > p && e[-1] == ' ') e--;  // the spaces a line breaks at take no room
+        }
+        if (e > p && e[-1] == '\r') e--;
         if (style.MaxLines > 0 && int(lines.size()) == style.MaxLines) {
             truncated = true;
             break;

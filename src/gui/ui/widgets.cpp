@@ -110,13 +110,21 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
     ImGui::PushStyleColor(ImGuiCol_Text, c(style.Color));
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, c(selection));
     ImGui::SetNextItemWidth(float(sz.X));
-    if (gtx.Enabled() && gtx.Source->TakeFocusRequest(tag_)) ImGui::SetKeyboardFocusHere();
+    if (gtx.Enabled() && gtx.Source->TakeFocusRequest(tag_)) {
+        ImGui::SetKeyboardFocusHere();
+        focusing_ = true;
+    }
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
     if (Submit) flags |= ImGuiInputTextFlags_EnterReturnsTrue;
     if (!gtx.Enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
     ImGui::PushID(static_cast<int>(tag_));
     auto cb = [](ImGuiInputTextCallbackData* data) -> int {
         auto* e = static_cast<Editor*>(data->UserData);
+        if (e->focusing_) {
+            // Focus puts the caret after the text instead of selecting it all.
+            data->SelectionStart = data->SelectionEnd = data->CursorPos = data->BufTextLen;
+            e->focusing_ = false;
+        }
         if (e->hasPending_) {
             data->DeleteChars(0, data->BufTextLen);
             data->InsertChars(0, e->pending_.c_str());

@@ -76,7 +76,7 @@ private:
     uint64_t tag_;
     std::string text_;
     std::string pending_;
-    bool hasPending_ = false, focused_ = false, submitted_ = false;
+    bool hasPending_ = false, focused_ = false, submitted_ = false, focusing_ = false;
     PointF lastLocal_, shift_;  // where the last layout drew, and how far the frame then moved it
 };
 

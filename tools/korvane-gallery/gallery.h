@@ -1,0 +1,59 @@
+// The gallery: every widget of the kit in its states, on one window.
+#pragma once
+
+#include "gui/kit/dialog.h"
+#include "gui/kit/location.h"
+#include "gui/kit/status.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace korvane::gallery {
+
+namespace kit = gui::kit;
+namespace ui = gui::ui;
+
+// A named rectangle of the last frame, in window pixels: where the pixel checks look.
+struct Probe {
+    std::string Name;
+    ui::RectF Rect;
+};
+
+class Gallery {
+public:
+    explicit Gallery(gui::theme::Theme& th);
+    void Frame(ui::Context gtx);
+    const std::vector<Probe>& Probes() const { return probes_; }
+
+private:
+    ui::Dimensions sidebar(ui::Context gtx);
+    ui::Dimensions middle(ui::Context gtx);
+    ui::Dimensions right(ui::Context gtx);
+    ui::Dimensions hero(ui::Context gtx);
+    ui::Dimensions typography(ui::Context gtx);
+    ui::Dimensions dialogBox(ui::Context gtx);
+    // Lays w out and records where it landed under name.
+    ui::Dimensions probe(ui::Context gtx, const std::string& name, const ui::Widget& w);
+    // A copy of gtx whose input shows the pressable hovered (and pressed).
+    ui::Context forced(ui::Context gtx, kit::Pressable& p, bool pressed);
+
+    gui::theme::Theme& th_;
+    std::unique_ptr<kit::SearchField> search_;
+    kit::Scroll list_;
+    std::map<std::string, kit::Pressable> rows_;
+    kit::Pressable autoTile_, hoverTile_, pressRow_, hoverRow_, plainRow_, extRow_, dangerRow_, disabledRow_;
+    kit::Pressable cta_, ctaHover_, ctaBusy_, glass_, glassHover_, link_, linkHover_;
+    kit::Toggle on_, off_;
+    kit::Dialog dialog_;
+    kit::Animation spin_, breathe_;
+    kit::Tween tween_;
+    std::vector<std::string> codes_;
+    std::map<uint64_t, std::string> probeTags_;
+    std::vector<Probe> probes_;
+    std::vector<std::unique_ptr<ui::Source>> forcedSources_;
+    size_t forcedUsed_ = 0;
+    int frame_ = 0;
+};
+
+}  // namespace korvane::gallery

@@ -1,0 +1,128 @@
+// korvane-gallery: every widget of the kit in its states.
+//
+//   korvane-gallery [--screenshot FILE] [--frames N] [--scale S] [--probes FILE] [--still]
+//                   [--bench-frames N] [--idle SECONDS]
+//
+// --screenshot writes a PNG of the window after N frames (default 8) and exits; --probes writes where the
+// checked elements landed ("name x0 y0 x1 y1" per line). --still rests the animations. --bench-frames
+// draws N frames and prints the main thread's CPU time per frame; --idle prints how many frames were drawn
+// during SECONDS of doing nothing (with the animations at rest).
+#include "gallery.h"
+
+#include "gui/ui/window.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+using namespace korvane;
+
+namespace {
+
+struct Args {
+    std::string screenshot, probes;
+    int frames = 8, benchFrames = 0;
+    float scale = 0, idle = 0;
+    bool still = false;
+};
+
+bool parse(int argc, char** argv, Args* a) {
+    for (int i = 1; i < argc; i++) {
+        std::string k = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (k == "--still") {
+            a->still = true;
+            continue;
+        }
+        if (!(v = value())) return false;
+        if (k == "--screenshot") a->screenshot = v;
+        else if (k == "--probes") a->probes = v;
+        else if (k == "--frames") a->frames = std::atoi(v);
+        else if (k == "--scale") a->scale = float(std::atof(v));
+        else if (k == "--bench-frames") a->benchFrames = std::atoi(v);
+        else if (k == "--idle") a->idle = float(std::atof(v));
+        else return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Args args;
+    if (!parse(argc, argv, &args)) {
+        std::fprintf(stderr, "usage: korvane-gallery [--screenshot FILE] [--frames N] [--scale S] [--probes FILE] "
+                             "[--still] [--bench-frames N] [--idle SECONDS]\n");
+        return 2;
+    }
+    auto th = gui::theme::New();
+    if (!th) {
+        std::fprintf(stderr, "korvane-gallery: %s\n", th.error().Text().c_str());
+        return 1;
+    }
+    (*th)->ReduceMotion = args.still || args.idle > 0;
+    gui::ui::WindowOptions opts;
+    opts.Title = "Korvane widget gallery";
+    opts.Width = 1280;
+    opts.Height = 820;
+    opts.Scale = args.scale;
+    opts.Text = &(*th)->Shaper;
+    if (!args.screenshot.empty()) {
+        opts.CapturePath = args.screenshot;
+        opts.CaptureAfter = args.frames;
+    }
+    auto win = gui::ui::Window::Open(opts);
+    if (!win) {
+        std::fprintf(stderr, "korvane-gallery: %s\n", win.error().Text().c_str());
+        return 1;
+    }
+    gui::ui::Window& w = **win;
+    (*th)->Prepare({args.scale > 0 ? args.scale : 1, args.scale > 0 ? args.scale : 1});
+    gallery::Gallery g(**th);
+
+    std::jthread watcher;
+    int drawn = 0;
+    uint64_t idleStart = 0, idleEnd = 0;
+    if (args.idle > 0) {
+        watcher = std::jthread([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // fonts baked, layout settled
+            idleStart = w.Frames();
+            std::this_thread::sleep_for(std::chrono::duration<float>(args.idle));
+            idleEnd = w.Frames();
+            w.Close();
+        });
+    }
+    double cpuBefore = 0;
+    base::Error err = w.Run([&](gui::ui::Context gtx) {
+        g.Frame(gtx);
+        drawn++;
+        if (args.benchFrames > 0) {
+            if (drawn == 10) cpuBefore = w.FrameCPUSeconds();  // past the warm-up (font baking)
+            if (drawn >= 10 + args.benchFrames) w.Close();
+            w.Invalidate();
+        }
+    });
+    if (err) {
+        std::fprintf(stderr, "korvane-gallery: %s\n", err.Text().c_str());
+        return 1;
+    }
+    if (!args.probes.empty()) {
+        std::ofstream out(args.probes);
+        for (const auto& p : g.Probes()) {
+            out << p.Name << ' ' << p.Rect.Min.X << ' ' << p.Rect.Min.Y << ' ' << p.Rect.Max.X << ' ' << p.Rect.Max.Y << '\n';
+        }
+    }
+    if (args.benchFrames > 0) {
+        double ms = (w.FrameCPUSeconds() - cpuBefore) * 1000 / std::max(1, drawn - 10);
+        std::printf("gallery_frame_cpu_ms %.3f (%d frames)\n", ms, drawn - 10);
+    }
+    if (args.idle > 0) {
+        watcher.join();
+        std::printf("gallery_idle_frames %llu in %.1f s\n", (unsigned long long)(idleEnd - idleStart), double(args.idle));
+    }
+    return 0;
+}
