@@ -9,6 +9,10 @@
 #       a libFuzzer target, built only with KORVANE_FUZZ (clang).
 
 set(KORVANE_WARNINGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # g++ 12 reports -Wrestrict falsely inside std::string at -O2 (GCC bug 105329).
+  list(APPEND KORVANE_WARNINGS -Wno-restrict)
+endif()
 if(KORVANE_WERROR)
   list(APPEND KORVANE_WARNINGS -Werror)
 endif()
@@ -20,6 +24,10 @@ if(KORVANE_SANITIZE)
   add_link_options(-fsanitize=${_san})
   if(_san STREQUAL "thread")
     set(KORVANE_TSAN ON)
+    # libstdc++ and Asio use std::atomic_thread_fence, which ThreadSanitizer does not model; g++ warns.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-Wno-tsan)
+    endif()
   endif()
 endif()
 
