@@ -1,0 +1,91 @@
+#include "gui/ui/headless.h"
+
+#include "gui/ui/text.h"
+
+#include <imgui.h>
+
+namespace korvane::gui::ui {
+
+Headless::Headless(int w, int h, float scale, Shaper* text) : w_(w), h_(h), scale_(scale), text_(text) {
+    ImGuiContext* prev = ImGui::GetCurrentContext();
+    ctx_ = ImGui::CreateContext();
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.LogFilename = nullptr;
+    io.DisplaySize = {float(w), float(h)};
+    io.DeltaTime = 1.0f / 60;
+    if (text_) text_->Commit(io.Fonts);
+    unsigned char* px = nullptr;
+    int tw = 0, th = 0;
+    io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    if (prev) ImGui::SetCurrentContext(prev);
+}
+
+Headless::~Headless() { ImGui::DestroyContext(ctx_); }
+
+void Headless::Hover(PointF p) {
+    Pointer = {};
+    Pointer.Pos = p;
+}
+
+void Headless::Click(PointF p) {
+    Pointer = {};
+    Pointer.Pos = p;
+    Pointer.Clicked = true;
+    Pointer.Released = true;
+}
+
+const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, Time now) {
+    ImGui::SetCurrentContext(ctx_);
+    ImGuiIO& io = ImGui::GetIO();
+    if (text_ && text_->Commit(io.Fonts)) {
+        unsigned char* px = nullptr;
+        int tw = 0, th = 0;
+        io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
+    }
+    io.MousePos = {Pointer.Pos.X, Pointer.Pos.Y};
+    ImGui::NewFrame();
+    source_.ClearFrameRequest();
+    source_.BeginFrame(hits_, Pointer, std::move(Keys));
+    Keys.clear();
+    Pointer.Clicked = Pointer.Released = false;
+    Pointer.Wheel = 0;
+
+    ImGui::SetNextWindowPos({0, 0});
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##root", nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
+                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
+    {
+        Ops ops(ImGui::GetWindowDrawList(), {{0, 0}, {float(w_), float(h_)}});
+        Context gtx;
+        gtx.Constraints = Constraints::Exact({w_, h_});
+        gtx.Metric = {scale_, scale_};
+        gtx.Now = now;
+        gtx.Source = &source_;
+        gtx.Ops = &ops;
+        fn(gtx);
+        hits_ = ops.Hits();
+        source_.SetMarkers(ops.Markers());
+        vertices_.clear();
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        // In drawing order, each once: recordings thrown away leave vertices no command draws.
+        std::vector<bool> seen(size_t(dl->VtxBuffer.Size), false);
+        for (const ImDrawCmd& c : dl->CmdBuffer) {
+            for (unsigned i = 0; i < c.ElemCount; i++) {
+                size_t v = c.VtxOffset + dl->IdxBuffer[int(c.IdxOffset + i)];
+                if (seen[v]) continue;
+                seen[v] = true;
+                vertices_.push_back({dl->VtxBuffer[int(v)].pos.x, dl->VtxBuffer[int(v)].pos.y});
+            }
+        }
+    }
+    ImGui::End();
+    ImGui::Render();
+    frames_++;
+    return hits_;
+}
+
+std::vector<PointF> Headless::Vertices() const { return vertices_; }
+
+}  // namespace korvane::gui::ui

@@ -1,0 +1,228 @@
+#include "gui/ui/headless.h"
+#include "gui/ui/layout.h"
+#include "gui/ui/stencil.h"
+#include "gui/ui/text.h"
+#include "gui/ui/widgets.h"
+
+#include <gtest/gtest.h>
+#include <imgui.h>
+
+#include <algorithm>
+
+namespace korvane::gui::ui {
+namespace {
+
+TEST(Metric, RoundsHalvesAwayFromZero) {
+    struct Case {
+        float scale, v;
+        int px;
+    } cases[] = {{1, 0.5f, 1}, {1, -0.5f, -1}, {1, 0.49f, 0}, {1.5f, 13, 20}, {1.5f, 1, 2}, {1.25f, 2, 3}, {2, 0, 0}};
+    for (auto c : cases) {
+        Metric m{c.scale, c.scale};
+        EXPECT_EQ(m.Dp(c.v), c.px) << c.scale << " × " << c.v;
+        EXPECT_EQ(m.Sp(c.v), c.px) << c.scale << " × " << c.v;
+    }
+}
+
+// A widget of a fixed size that registers its rectangle, so tests can see where layouts put it.
+Widget box(int w, int h, uint64_t id) {
+    return [=](Context gtx) {
+        gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, HitKind::Click, Cursor::Default);
+        return Dimensions{{w, h}, 0};
+    };
+}
+
+RectF hitOf(const std::vector<HitRegion>& hits, uint64_t id) {
+    for (const HitRegion& h : hits) {
+        if (h.Id == id) return h.Rect;
+    }
+    return {};
+}
+
+TEST(Macro, PlacesRecordingAboveLaterDrawingAndMovesItsHits) {
+    Headless hl(200, 200);
+    const auto& hits = hl.Frame([](Context gtx) {
+        Macro m = Macro::Record(*gtx.Ops);
+        FillRect(*gtx.Ops, {{0, 0}, {10, 10}}, {255, 0, 0, 255});
+        box(10, 10, 7)(gtx);
+        CallOp call = m.Stop();
+        FillRect(*gtx.Ops, {{100, 100}, {120, 120}}, {0, 255, 0, 255});  // drawn after, lands beneath
+        Offset off(*gtx.Ops, PointF{50, 40});
+        call.Add(*gtx.Ops);
+    });
+    EXPECT_EQ(hitOf(hits, 7), (RectF{{50, 40}, {60, 50}}));
+    auto v = hl.Vertices();
+    ASSERT_FALSE(v.empty());
+    EXPECT_GE(v.front().X, 99);  // the beneath fill comes first in drawing order
+    auto red = std::find_if(v.begin(), v.end(), [](PointF p) { return p.X < 70; });
+    ASSERT_NE(red, v.end());
+    EXPECT_GE(red->X, 49.5f);
+    EXPECT_GE(red->Y, 39.5f);
+}
+
+TEST(Macro, ScaledPlacementScalesAboutThePivot) {
+    Headless hl(200, 200);
+    const auto& hits = hl.Frame([](Context gtx) {
+        Macro m = Macro::Record(*gtx.Ops);
+        box(20, 20, 3)(gtx);
+        m.Stop().AddScaled(*gtx.Ops, {10, 10}, 0.5f);
+    });
+    EXPECT_EQ(hitOf(hits, 3), (RectF{{5, 5}, {15, 15}}));
+}
+
+TEST(Macro, ClipsAtThePlaceOfUseAndStacksStencilLevels) {
+    Headless hl(200, 200);
+    const auto& hits = hl.Frame([](Context gtx) {
+        Macro m = Macro::Record(*gtx.Ops);
+        {
+            Clip inner(*gtx.Ops, ClipShape::RRect({{0, 0}, {40, 40}}, 8));
+            box(40, 40, 1)(gtx);
+        }
+        CallOp call = m.Stop();
+        Clip outer(*gtx.Ops, ClipShape::Ellipse({{0, 0}, {30, 30}}));
+        call.Add(*gtx.Ops);
+    });
+    EXPECT_EQ(hitOf(hits, 1), (RectF{{0, 0}, {30, 30}}));  // cut by the clip where it was placed
+    std::vector<int> levels;
+    const ImDrawList* dl = ImGui::GetDrawData()->CmdLists[0];
+    for (const ImDrawCmd& c : dl->CmdBuffer) {
+        if (c.UserCallback == &stencil::PushBegin) levels.push_back(stencil::LevelOf(c.UserCallbackData));
+    }
+    EXPECT_EQ(levels, (std::vector<int>{0, 1}));  // the ellipse at 0, the recorded rounded clip above it
+}
+
+TEST(Flex, RigidThenFlexedShareTheRestAndAlign) {
+    Headless hl(300, 100);
+    const auto& hits = hl.Frame([](Context gtx) {
+        gtx.Constraints.Min = {};
+        Flex{Axis::Horizontal, Spacing::End, Alignment::Middle}.Layout(gtx, {
+            Rigid(box(50, 20, 1)),
+            Flexed(1, [](Context gtx) { return box(gtx.Constraints.Min.X, 40, 2)(gtx); }),
+            Flexed(2, [](Context gtx) { return box(gtx.Constraints.Min.X, 10, 3)(gtx); }),
+        });
+    });
+    EXPECT_EQ(hitOf(hits, 1), (RectF{{0, 10}, {50, 30}}));
+    EXPECT_EQ(hitOf(hits, 2), (RectF{{50, 0}, {133, 40}}));
+    EXPECT_EQ(hitOf(hits, 3), (RectF{{133, 15}, {300, 25}}));
+}
+
+TEST(Input, ClicksHoverScrollAndBlocking) {
+    Headless hl(200, 200);
+    Clickable a, b;
+    List list;
+    auto scene = [&](bool block) {
+        return [&, block](Context gtx) {
+            gtx.Constraints = {{0, 0}, {100, 100}};
+            list.Layout(gtx, 50, [&](Context gtx, int i) {
+                if (i == 0) return a.Layout(gtx, box(100, 20, 0));
+                return box(100, 20, 0)(gtx);
+            });
+            Offset off(*gtx.Ops, Point{120, 0});
+            b.Layout(gtx, box(50, 50, 0));
+            if (block) gtx.Ops->AddHit({{0, 0}, {200, 200}}, 0, HitKind::Block, Cursor::Default);
+        };
+    };
+    hl.Frame(scene(false));
+    hl.Click({10, 10});
+    hl.Frame([&](Context gtx) {
+        EXPECT_TRUE(a.Clicked(gtx));
+        EXPECT_FALSE(b.Clicked(gtx));
+        EXPECT_TRUE(a.Hovered());
+        scene(false)(gtx);
+    });
+    hl.Pointer.Wheel = 45;  // over a row of the list: the list scrolls, not the row
+    hl.Frame(scene(false));
+    EXPECT_EQ(list.Pos.First, 2);
+    EXPECT_EQ(list.Pos.Offset, 5);
+    hl.Frame(scene(true));
+    hl.Click({130, 10});
+    hl.Frame([&](Context gtx) {
+        EXPECT_FALSE(b.Clicked(gtx));  // a modal layer took it
+        EXPECT_FALSE(b.Hovered());
+        scene(true)(gtx);
+    });
+    hl.Click({130, 10});
+    hl.Frame([&](Context gtx) {
+        EXPECT_FALSE(b.Clicked(gtx.Disabled()));
+        scene(false)(gtx);
+    });
+}
+
+TEST(Input, KeysMatchExactModifiersAndGoToTheFirstReader) {
+    Headless hl(10, 10);
+    hl.Keys = {{"F", ModCtrl, true}, {"F", ModCtrl | ModShift, true}, {"Escape", ModNone, true}};
+    hl.Frame([](Context gtx) {
+        KeyEvent ev;
+        EXPECT_TRUE(gtx.Source->ReadKey({"F", ModCtrl}, &ev));
+        EXPECT_FALSE(gtx.Source->ReadKey({"F", ModCtrl}));  // read already
+        EXPECT_TRUE(gtx.Source->ReadKey({"F", ModCtrl | ModShift}));
+        EXPECT_FALSE(gtx.Source->ReadKey({"Escape", ModShift}));
+        EXPECT_TRUE(gtx.Source->ReadKey({"Escape", ModNone}));
+    });
+}
+
+TEST(List, ReportsPositionAndStaysWithinItsElements) {
+    Headless hl(100, 100);
+    List list;
+    auto frame = [&] {
+        hl.Frame([&](Context gtx) { list.Layout(gtx, 100, [](Context gtx, int) { return box(80, 20, 0)(gtx); }); });
+    };
+    frame();
+    EXPECT_EQ(list.Pos.First, 0);
+    EXPECT_TRUE(list.Pos.BeforeEnd);
+    EXPECT_EQ(list.Pos.Length, 2000);
+    list.ScrollBy(250);
+    frame();
+    EXPECT_EQ(list.Pos.First, 12);
+    EXPECT_EQ(list.Pos.Offset, 10);
+    list.ScrollBy(1e6f);
+    frame();
+    EXPECT_EQ(list.Pos.First, 95);  // the last five fill the viewport exactly
+    EXPECT_EQ(list.Pos.Offset, 0);
+    EXPECT_FALSE(list.Pos.BeforeEnd);
+    list.ScrollBy(-1e6f);
+    frame();
+    EXPECT_EQ(list.Pos.First, 0);
+    EXPECT_EQ(list.Pos.Offset, 0);
+}
+
+class LabelTest : public ::testing::Test {
+protected:
+    Shaper shaper;
+    LabelStyle style() {
+        LabelStyle s;
+        s.Font = {"DejaVu Sans", 400};
+        s.Size = 14;
+        s.LineHeight = 20;
+        return s;
+    }
+};
+
+TEST_F(LabelTest, WrapsCutsWithEllipsisAndAligns) {
+    shaper.Prepare(style().Font, 14);
+    Headless hl(400, 400, 1, &shaper);
+    Dimensions one, wrapped, cut, centred;
+    hl.Frame([&](Context gtx) {
+        gtx.Constraints = {{0, 0}, {120, 400}};
+        one = Label(gtx, shaper, style(), "Hello");
+        wrapped = Label(gtx, shaper, style(), "one two three four five six seven");
+        LabelStyle s = style();
+        s.MaxLines = 1;
+        cut = Label(gtx, shaper, s, "one two three four five six seven");
+        gtx.Constraints.Min.X = 120;
+        s.Align = TextAlign::Middle;
+        centred = Label(gtx, shaper, s, "Hi");
+    });
+    EXPECT_EQ(one.Size.Y, 20);
+    EXPECT_GT(one.Size.X, 20);
+    EXPECT_LT(one.Size.X, 60);
+    EXPECT_GT(one.Baseline, 0);
+    EXPECT_GE(wrapped.Size.Y, 60);  // three or more lines of 20 px
+    EXPECT_LE(wrapped.Size.X, 120);
+    EXPECT_EQ(cut.Size.Y, 20);
+    EXPECT_LE(cut.Size.X, 120);
+    EXPECT_EQ(centred.Size.X, 120);  // the minimum width, with the line centred in it
+}
+
+}  // namespace
+}  // namespace korvane::gui::ui
