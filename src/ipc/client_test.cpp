@@ -210,7 +210,9 @@ TEST(Client, ClientTimeOutEndsASlowReply) {
 TEST(Client, CancelFromAnotherThreadEndsABlockedCall) {
     auto server = ScriptServer::Unix([](const ScriptRequest&, ScriptReply& w) { w.WaitClientGone(10s); });
     auto c = NewClient(server->Endpoint(), "", 0s);
-    auto [ctx, cancel] = base::WithCancel(base::Background());
+    base::Context ctx;
+    base::CancelFunc cancel;  // not a structured binding: clang 14 cannot capture those
+    std::tie(ctx, cancel) = base::WithCancel(base::Background());
     std::jthread canceller([&] {
         while (server->Requests().empty()) std::this_thread::sleep_for(1ms);
         cancel();

@@ -120,7 +120,9 @@ TEST(Events, CancelFromTheCallbackStopsDelivery) {
         w.Chunk("data: {\"type\":\"a\"}\ndata: {\"type\":\"b\"}\ndata: {\"type\":\"c\"}\n");
         w.WaitClientGone(10s);
     });
-    auto [ctx, cancel] = base::WithCancel(base::Background());
+    base::Context ctx;
+    base::CancelFunc cancel;  // not a structured binding: clang 14 cannot capture those
+    std::tie(ctx, cancel) = base::WithCancel(base::Background());
     std::vector<std::string> got;
     auto err = NewClient(server->Endpoint(), "", 0s).Events(ctx, [&](auto type, auto, auto) {
         got.emplace_back(type);
