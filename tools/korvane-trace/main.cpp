@@ -1,0 +1,214 @@
+// korvane-trace: runs the desktop application's controller without a window. It prints one line of key=value
+// pairs whenever what a window would show changes, and reads actions from standard input, one per line.
+// End of input, or "quit", closes the controller and ends the program.
+#include "trace.h"
+
+#include "base/gofmt.h"
+#include "gui/app/controller.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cerrno>
+#include <csignal>
+#include <poll.h>
+#include <unistd.h>
+#include <cstdio>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+using namespace korvane;
+using gui::app::Controller;
+
+namespace {
+
+constexpr std::string_view kActions =
+    "connect, disconnect, toggle, select CODE, auto, reconnect on|off, login, cancel-login, logout, "
+    "seen-onboarding, check-update, apply-update, load-locations, retry, clear-error, sleep SECONDS, quit";
+
+// Short tasks started for actions and for the controller's own effects; all are joined before exit.
+class Tasks {
+public:
+    void Go(std::function<void()> fn) {
+        std::lock_guard lock(mu_);
+        threads_.emplace_back(std::move(fn));
+    }
+    void JoinAll() {
+        for (;;) {
+            std::vector<std::thread> batch;
+            {
+                std::lock_guard lock(mu_);
+                if (threads_.empty()) return;
+                batch.swap(threads_);
+            }
+            for (auto& t : batch) t.join();
+        }
+    }
+
+private:
+    std::mutex mu_;
+    std::vector<std::thread> threads_;
+};
+
+// Prints a line whenever the snapshot's line differs from the last one printed.
+class Printer {
+public:
+    explicit Printer(std::shared_ptr<gui::app::Clock> clock) : clock_(std::move(clock)) {}
+    void Observe(const gui::app::State& s) {
+        std::lock_guard lock(mu_);
+        std::string line = trace::Line(s, clock_->Now());
+        if (line == last_) return;
+        last_ = line;
+        std::fputs((line + "\n").c_str(), stdout);
+        std::fflush(stdout);
+    }
+
+private:
+    std::shared_ptr<gui::app::Clock> clock_;
+    std::mutex mu_;
+    std::string last_;
+};
+
+void note(std::string_view text) { std::fprintf(stderr, "korvane-trace: %.*s\n", int(text.size()), text.data()); }
+
+// Runs one input line; false to stop.
+bool act(Controller& c, Tasks& tasks, const base::Context& ctx, const std::string& input) {
+    std::istringstream in(input);
+    std::string verb, arg;
+    in >> verb >> arg;
+    if (verb.empty() || verb.starts_with("#")) return true;
+    auto async = [&](std::function<void()> fn) { tasks.Go(std::move(fn)); };
+    if (verb == "quit") return false;
+    if (verb == "sleep") {
+        double secs = 0;
+        try {
+            secs = std::stod(arg);
+        } catch (...) {
+            note("sleep takes a number of seconds");
+            return true;
+        }
+        (void)ctx.Sleep(std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(secs)));
+        return true;
+    }
+    auto self = c.shared_from_this();
+    if (verb == "connect") async([self, ctx] { self->Connect(ctx); });
+    else if (verb == "disconnect") async([self, ctx] { self->Disconnect(ctx); });
+    else if (verb == "toggle") async([self, ctx] { self->Toggle(ctx); });
+    else if (verb == "select" && !arg.empty()) {
+        std::string code = gui::app::normaliseCode(arg);
+        async([self, ctx, code] { self->Select(ctx, code); });
+    } else if (verb == "auto") async([self, ctx] { self->SetAuto(ctx); });
+    else if (verb == "reconnect" && (arg == "on" || arg == "off")) {
+        async([self, ctx, on = arg == "on"] { self->SetAutoReconnect(ctx, on); });
+    } else if (verb == "login") async([self, ctx] { self->StartLogin(ctx); });
+    else if (verb == "cancel-login") async([self, ctx] { self->CancelLogin(ctx); });
+    else if (verb == "logout") async([self, ctx] { self->Logout(ctx); });
+    else if (verb == "seen-onboarding") self->SeenOnboarding();
+    else if (verb == "check-update") async([self, ctx] { self->CheckUpdate(ctx); });
+    else if (verb == "apply-update") async([self, ctx] { self->ApplyUpdate(ctx, true); });
+    else if (verb == "load-locations") async([self, ctx] { self->LoadLocations(ctx, true); });
+    else if (verb == "retry") self->Retry();
+    else if (verb == "clear-error") self->ClearError();
+    else note(fmt::format("unknown action {}; one of: {}", base::Quote(input), kActions));
+    return true;
+}
+
+// The next line of standard input; false at its end or once ctx ended.
+bool readLine(const base::Context& ctx, std::string& line) {
+    static std::string buffer;
+    static bool eof = false;
+    for (;;) {
+        if (auto nl = buffer.find('\n'); nl != std::string::npos) {
+            line = buffer.substr(0, nl);
+            buffer.erase(0, nl + 1);
+            return true;
+        }
+        if (eof || ctx.Done()) {
+            if (eof && !buffer.empty() && !ctx.Done()) {
+                line = std::exchange(buffer, {});
+                return true;
+            }
+            return false;
+        }
+        pollfd p{0, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        char chunk[4096];
+        ssize_t n = read(0, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            eof = true;
+            continue;
+        }
+        buffer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Runs the desktop application's model without a window: prints one key=value line per change of "
+                 "what it would show, and reads actions from standard input, one per line.\nActions: " +
+                 std::string(kActions) + ". End of input quits."};
+    std::string endpoint, prefsPath;
+    bool openBrowser = false;
+    app.add_option("--endpoint", endpoint, "The service's endpoint (scheme:address); default: discover it");
+    app.add_option("--prefs", prefsPath, "Keep the preferences in this file instead of the application's gui.json");
+    app.add_flag("--open-browser", openBrowser, "Open sign-in pages in the browser (default: print them)");
+    CLI11_PARSE(app, argc, argv);
+
+    // Interrupts end the program the same way as end of input.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    Tasks tasks;
+    auto clock = gui::app::NewSystemClock();
+    gui::app::Options options{.clock = clock, .supervisor = nullptr,
+                              .spawn = [&tasks](std::function<void()> fn) { tasks.Go(std::move(fn)); },
+                              .newClient = nullptr};
+    gui::app::Browser browser;
+    if (!openBrowser) {
+        browser = [](const std::string& url) -> base::Error {
+            note("open " + url);
+            return {};
+        };
+    }
+    std::optional<gui::prefs::Prefs> prefs;
+    gui::app::SavePrefs save;
+    if (!prefsPath.empty()) {
+        prefs = gui::prefs::LoadFrom(prefsPath);
+        save = [prefsPath](const gui::prefs::Prefs& p) { return gui::prefs::SaveTo(p, prefsPath); };
+    }
+    auto controller = Controller::New(endpoint, browser, prefs, save, options);
+
+    Printer printer(clock);
+    std::weak_ptr<Controller> weak = controller;
+    auto remove = controller->AddWindow([&printer, weak] {
+        if (auto c = weak.lock()) printer.Observe(c->State());
+    });
+    printer.Observe(controller->State());
+
+    auto [ctx, cancel] = base::WithCancel(base::Background());
+    controller->Start(ctx);
+
+    std::jthread interrupts([&signals, cancel = cancel](std::stop_token) {
+        int sig = 0;
+        sigwait(&signals, &sig);
+        if (sig != 0) cancel();  // the input loop notices within its poll interval
+    });
+
+    std::string input;
+    while (readLine(ctx, input)) {
+        if (!act(*controller, tasks, ctx, input)) break;
+    }
+
+    remove();
+    cancel();
+    controller->Close();
+    tasks.JoinAll();
+    // Let the signal thread go: it waits for a signal that now only we send.
+    pthread_kill(interrupts.native_handle(), SIGTERM);
+    return 0;
+}
