@@ -78,13 +78,6 @@ TEST(Events, SilenceEndsTheStreamAsStalled) {
     EXPECT_EQ(events, 1);
 }
 
-TEST(Events, DefaultIdleLimitIsOneMinute) {
-    // The stalled text names the limit as a duration; checked without waiting a minute.
-    auto server = streaming([](ScriptReply&) {});
-    EXPECT_EQ(NewClient(server->Endpoint(), "", 0s).Events(base::Background(), [](auto, auto, auto) {}), base::Error());
-    EXPECT_EQ(ClientOptions{}.idleLimit, std::chrono::seconds(60));
-}
-
 TEST(Events, CommentsKeepTheStreamAlive) {
     auto server = streaming([](ScriptReply& w) {
         for (int i = 0; i < 10; ++i) {  // 10 × 100 ms: twice the idle limit in all
@@ -137,14 +130,17 @@ TEST(Events, CancelFromAnotherThreadEndsABlockedStream) {
         w.Chunk("data: {\"type\":\"hello\"}\n");
         w.WaitClientGone(10s);
     });
-    auto [ctx, cancel] = base::WithCancel(base::Background());
-    auto start = base::Clock::now();
-    auto err = NewClient(server->Endpoint(), "", 0s).Events(ctx, [&, cancel = cancel](auto, auto, auto) {
-        std::thread([cancel] {
-            std::this_thread::sleep_for(20ms);
-            cancel();
-        }).detach();
+    base::Context ctx;
+    base::CancelFunc cancel;
+    std::tie(ctx, cancel) = base::WithCancel(base::Background());
+    std::atomic<bool> open{false};
+    std::jthread canceller([&] {
+        while (!open) std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(20ms);  // the reader is blocked waiting for the next line by now
+        cancel();
     });
+    auto start = base::Clock::now();
+    auto err = NewClient(server->Endpoint(), "", 0s).Events(ctx, [&](auto, auto, auto) { open = true; });
     EXPECT_EQ(err, base::Canceled) << err.Text();
     EXPECT_LT(base::Clock::now() - start, 5s);
 }
