@@ -1,0 +1,177 @@
+#include "kvctl/e2e.h"
+
+namespace korvane::kvctltest {
+namespace {
+
+TEST(Session, SignInConnectStatusDisconnect) {
+    auto sim = StartSim({"--auto-approve", "100ms"});
+    ASSERT_TRUE(sim);
+    auto login = Kvctl({"login", "--no-browser"}, At(*sim));
+    EXPECT_EQ(login.status, 0) << login.err;
+    EXPECT_EQ(Masked(login.out, {{"http://127\\.0\\.0\\.1:[0-9]+/device", "LINK"}, {"    ([A-Z0-9] ){7}[A-Z0-9]\n", "    CODE\n"}}),
+              "\n"
+              "  Open this link to approve the sign-in:\n"
+              "\n"
+              "    LINK\n"
+              "\n"
+              "  Check the page shows this code:\n"
+              "\n"
+              "    CODE\n"
+              "\n"
+              "  Waiting for approval \u2014 expires in 10 minutes, Ctrl-C to cancel\n"
+              "\n"
+              "  + Signed in as Alex Doe\n");
+
+    auto locations = Kvctl({"countries"}, At(*sim));
+    EXPECT_EQ(locations.status, 0);
+    EXPECT_NE(locations.out.find("\n    DE             Germany\n"), std::string::npos) << locations.out;
+
+    auto connect = Kvctl({"connect", "de"}, At(*sim));
+    EXPECT_EQ(connect.status, 0) << connect.err;
+    EXPECT_EQ(connect.err, "  Connecting to Germany\n");
+    EXPECT_EQ(Masked(connect.out, {{"Connected for  [0-9]+s", "Connected for  T"},
+                                   {"down [0-9.]+ [KM]?i?B   up [0-9.]+ [KM]?i?B", "TRAFFIC"}}),
+              "\n"
+              "  + Connected\n"
+              "\n"
+              "  * Connected      Germany\n"
+              "    Connected for  T\n"
+              "    Transferred    TRAFFIC\n"
+              "\n"
+              "    Account        Alex Doe - alex@example.com\n"
+              "    Update         v2.4.0 available \u2014 run: kvctl update\n"
+              "\n");
+
+    auto json = Kvctl({"status", "--json"}, At(*sim));
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out.rfind("{\n  \"state\": \"connected\",\n  \"country\": \"DE\",\n  \"country_name\": \"Germany\",\n", 0), 0u)
+        << json.out;
+    EXPECT_NE(json.out.find("\n  \"engine\": \"simulated\",\n"), std::string::npos);
+
+    auto off = Kvctl({"disconnect"}, At(*sim));
+    EXPECT_EQ(off.status, 0);
+    EXPECT_EQ(off.out,
+              "\n"
+              "  - Disconnected\n"
+              "\n"
+              "    Account        Alex Doe - alex@example.com\n"
+              "    Update         v2.4.0 available \u2014 run: kvctl update\n"
+              "\n");
+}
+
+TEST(Session, ConnectShowsProgressAndFailures) {
+    auto sim = StartSim({"--signed-in", "--connect-delay", "500ms"});
+    ASSERT_TRUE(sim);
+    // Each different label from the service's status events is one more plain line; "connected" changes nothing.
+    Process p({"connect", "de"}, At(*sim));
+    ASSERT_TRUE(p.WaitForErr("  Connecting to Germany\n"));
+    // The event stream opens beside the request: publish until kvctl is listening. A repeated label prints
+    // nothing more.
+    bool seen = false;
+    for (int i = 0; i < 50 && !seen; ++i) {
+        ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"reconnecting","country":"DE"}})"));
+        seen = p.WaitForErr("  Reconnecting to Germany\n", std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(seen);
+    ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"disconnected"}})"));
+    ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"connected"}})"));
+    auto out = p.Wait();
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "  Connecting to Germany\n  Reconnecting to Germany\n  Disconnected to Germany\n");
+
+    ASSERT_TRUE(sim->Fault("tunnel-fail", R"({"code":"engine_error","message":"handshake failed"})"));
+    auto failed = Kvctl({"connect", "--fastest"}, At(*sim));
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err,
+              "  Connecting\n\n  x Couldn't bring the tunnel up.\n"
+              "  Run `kvctl debug` for the details, or check the logs.\n\n");
+
+    auto unknown = Kvctl({"connect", "xx", "--json"}, At(*sim));
+    EXPECT_EQ(unknown.status, 1);
+    EXPECT_EQ(unknown.out, "");
+
+    auto two = Kvctl({"connect", "de", "fr"}, At(*sim));
+    EXPECT_EQ(two.status, 1);
+    EXPECT_EQ(two.err, "\n  x Accepts at most 1 arg(s), received 2\n\n");
+}
+
+TEST(Session, NoServiceAndRefusedAccess) {
+    char tmpl[] = "/tmp/kvctl-none-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    auto none = Kvctl({"status"}, {.env = {{"KORVANE_ROOT", tmpl}}});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "\n  x Korvane isn't running.\n  Start the korvaned service with your service manager.\n\n");
+    auto debug = Kvctl({"debug"}, {.env = {{"KORVANE_ROOT", tmpl}}});
+    EXPECT_EQ(debug.status, 0);
+    EXPECT_NE(debug.out.find("  endpoints\n    override       unix:" + std::string(tmpl) +
+                             "/run/korvaned.sock  (no answer)\n"),
+              std::string::npos)
+        << debug.out;
+    EXPECT_NE(debug.out.find("  daemon\n    state          unreachable\n    error          korvaned is not reachable"),
+              std::string::npos);
+    rmdir(tmpl);
+
+    // An explicit endpoint where nothing listens fails on the first request, the same way.
+    auto explicitEndpoint = Kvctl({"status", "--endpoint", std::string("unix:") + tmpl + "/x.sock"});
+    EXPECT_EQ(explicitEndpoint.status, 2);
+    auto bad = Kvctl({"status", "--endpoint", "carrier-pigeon:coop"});
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.err, "\n  x Unsupported endpoint scheme \"carrier-pigeon\"\n\n");
+}
+
+TEST(Session, TerminalColourAndUnicode) {
+    auto sim = StartSim({"--signed-in", "--connect-delay", "400ms"});
+    ASSERT_TRUE(sim);
+    Options term = At(*sim, {.terminal = true});
+    term.env["TERM"] = "xterm-256color";
+    term.env["LANG"] = "C.UTF-8";
+
+    auto connect = Kvctl({"connect", "DE"}, term);
+    EXPECT_EQ(connect.status, 0);
+    // The progress line animates in place and is erased before the result.
+    EXPECT_NE(connect.out.find("\r\x1b[2K  \u280B Connecting to Germany"), std::string::npos) << connect.out;
+    EXPECT_NE(connect.out.find("\r\x1b[2K  \x1b[32m\u2714\x1b[0m Connected\n"), std::string::npos) << connect.out;
+    EXPECT_NE(connect.out.find("  \x1b[32m\u25CF\x1b[0m \x1b[1;32mConnected\x1b[0m      Germany\n"), std::string::npos);
+    EXPECT_NE(connect.out.find("\x1b[2m\u2193\x1b[0m "), std::string::npos);
+    EXPECT_NE(connect.out.find("Alex Doe \u00B7 \x1b[2malex@example.com\x1b[0m"), std::string::npos);
+
+    Options plain = term;
+    plain.env["NO_COLOR"] = "1";
+    auto status = Kvctl({"status"}, plain);
+    EXPECT_EQ(status.out.find('\x1b'), std::string::npos) << status.out;
+    EXPECT_NE(status.out.find("  \u25CF Connected      Germany\n"), std::string::npos) << status.out;
+
+    plain.env["CLICOLOR_FORCE"] = "1";
+    plain.env["LANG"] = "C";
+    status = Kvctl({"status"}, plain);
+    EXPECT_NE(status.out.find("  \x1b[32m*\x1b[0m \x1b[1;32mConnected\x1b[0m      Germany\n"), std::string::npos)
+        << status.out;
+    // Forced colour does not reach a pipe.
+    auto piped = Kvctl({"status"}, At(*sim, {.env = {{"CLICOLOR_FORCE", "1"}}}));
+    EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+}
+
+TEST(Session, HelpVersionAndCompletion) {
+    auto version = Kvctl({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("kvctl v1.0.2\ncommit:   ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("\nplatform: linux/amd64\n"), std::string::npos);
+
+    auto help = Kvctl({"help", "login"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Signs in by approving this computer in a browser.\n\nYou get a link", 0), 0u);
+
+    auto bash = Kvctl({"completion", "bash"});
+    ASSERT_EQ(bash.status, 0);
+    char path[] = "/tmp/kvctl-completion-XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, bash.out.data(), bash.out.size()), static_cast<ssize_t>(bash.out.size()));
+    close(fd);
+    EXPECT_EQ(std::system(("bash -n " + std::string(path)).c_str()), 0);
+    unlink(path);
+}
+
+}  // namespace
+}  // namespace korvane::kvctltest

@@ -1,0 +1,1 @@
+#include "kvctl/e2e.h"
