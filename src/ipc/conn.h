@@ -37,6 +37,9 @@ struct Conn::Impl {
 #endif
         return f(socket);
     }
+    bool IsOpen() {
+        return Visit([](auto& s) { return s.is_open(); });
+    }
     // Closes the stream: every pending and later operation on it fails.
     void Close();
     // The failure of an operation on this connection as an OpError ("read unix /x.sock: read: …").

@@ -79,9 +79,8 @@ struct Response::Impl {
 
     ~Impl() {
         guard.reset();  // drains the connection's io_context first
-        auto& c = pc->conn.impl();
         bool reusable = !failed && parser.is_done() && parser.keep_alive() && pc->buffer.size() == 0 &&
-                        c.socket.is_open();
+                        pc->conn.impl().IsOpen();
         if (reusable) pool->Put(std::move(pc));
     }
 
