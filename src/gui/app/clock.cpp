@@ -122,4 +122,10 @@ std::vector<std::chrono::nanoseconds> ManualClock::SignalledWaits() const {
     return history_;
 }
 
+std::chrono::nanoseconds ManualClock::AwaitSignalledWait(size_t n, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mu_);
+    if (!changed_.wait_for(lock, limit, [&] { return history_.size() >= n; })) return {};
+    return history_[n - 1];
+}
+
 }  // namespace korvane::gui::app

@@ -87,6 +87,9 @@ public:
                    std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
     // Every wait length started so far that a signal could end, in order (back-off and stream-loss waits).
     std::vector<std::chrono::nanoseconds> SignalledWaits() const;
+    // Blocks (really) until `n` such waits have started, or `limit` passes; returns the length of the n-th
+    // (zero when it did not start).
+    std::chrono::nanoseconds AwaitSignalledWait(size_t n, std::chrono::milliseconds limit = std::chrono::seconds(10)) const;
 
 private:
     void block(std::unique_lock<std::mutex>& lock, Waiter& w, const base::Time& deadline) override;

@@ -1,0 +1,7 @@
+# The desktop application's controller end to end: against korvaned-sim, and against stand-in supervisors.
+if(NOT WIN32)
+  korvane_test(NAME controller_test TSAN LABELS app e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/controller/session_test.cpp
+    DEPS korvane::gui_app korvane::simfixture)
+  add_dependencies(controller_test korvaned-sim)
+endif()
