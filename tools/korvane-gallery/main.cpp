@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
     uint64_t idleStart = 0, idleEnd = 0;
     if (args.idle > 0) {
         watcher = std::jthread([&] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(700));  // fonts baked, layout settled
+            // Settled: no frame for half a second (fonts baked, layout converged).
+            for (uint64_t last = ~0ull; last != w.Frames();) {
+                last = w.Frames();
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            }
             idleStart = w.Frames();
             std::this_thread::sleep_for(std::chrono::duration<float>(args.idle));
             idleEnd = w.Frames();

@@ -107,9 +107,11 @@ ui::Widget Theme::MarkLayout(float sizeDp) {
 }
 
 void Theme::Prepare(ui::Metric m) {
-    for (const Style* s : {&Title, &Headline, &Body, &Callout, &FootnoteStrong, &Footnote, &Caption, &Eyebrow}) {
-        Shaper.Prepare(s->Font(), float(m.Sp(s->Size)));
-    }
+    // The styles, and the variants the widget kit draws on every screen; other sizes bake on first use.
+    const Style all[] = {Title, Headline, Body, Callout, FootnoteStrong, Footnote, Caption, Eyebrow,
+                         Body.Weighted(Semibold), Callout.Weighted(Medium), Callout.Weighted(Semibold),
+                         Footnote.Sized(12), Mono(16), Style{std::string(SansFamily), 10, Bold}};
+    for (const Style& s : all) Shaper.Prepare(s.Font(), float(m.Sp(s.Size)));
 }
 
 }  // namespace korvane::gui::theme

@@ -15,7 +15,7 @@ Headless::Headless(int w, int h, float scale, Shaper* text) : w_(w), h_(h), scal
     io.LogFilename = nullptr;
     io.DisplaySize = {float(w), float(h)};
     io.DeltaTime = 1.0f / 60;
-    if (text_) text_->Commit(io.Fonts);
+    if (text_) text_->Commit();
     unsigned char* px = nullptr;
     int tw = 0, th = 0;
     io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
@@ -39,11 +39,7 @@ void Headless::Click(PointF p) {
 const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, Time now) {
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
-    if (text_ && text_->Commit(io.Fonts)) {
-        unsigned char* px = nullptr;
-        int tw = 0, th = 0;
-        io.Fonts->GetTexDataAsRGBA32(&px, &tw, &th);
-    }
+    if (text_) text_->Commit();
     io.MousePos = {Pointer.Pos.X, Pointer.Pos.Y};
     ImGui::NewFrame();
     source_.ClearFrameRequest();

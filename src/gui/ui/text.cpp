@@ -1,5 +1,6 @@
 #include "gui/ui/text.h"
 
+#include "gui/ui/image.h"
 #include "gui/ui/ops.h"
 
 #include <fontconfig/fontconfig.h>
@@ -88,15 +89,15 @@ std::vector<uint16_t> makeRanges(std::initializer_list<std::pair<uint16_t, uint1
 Shaper::Shaper() {
     // Latin (with the accented names of every country), Greek and Cyrillic for what users type, and the
     // punctuation and symbols the interface uses (’ — · … ↓ ↑ ● ✔).
-    ranges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x024F}, {0x02B0, 0x036F}, {0x0370, 0x03FF},
-                          {0x0400, 0x04FF}, {0x1E00, 0x1EFF}, {0x2000, 0x206F}, {0x20A0, 0x20BF},
-                          {0x2100, 0x214F}, {0x2190, 0x21FF}, {0x2212, 0x2212}, {0x2500, 0x25FF},
-                          {0x2700, 0x27BF}, {0xFFFD, 0xFFFD}});
-    fallbackRanges_ = makeRanges({{0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2000, 0x206F}, {0x2190, 0x21FF},
-                                  {0x2212, 0x2212}, {0x2500, 0x25FF}, {0x2700, 0x27BF}, {0xFFFD, 0xFFFD}});
-    // Large sizes show the interface's own headings and names, not what users type.
-    largeRanges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x017F}, {0x2000, 0x206F}, {0x2190, 0x21FF},
-                               {0x25A0, 0x25FF}, {0xFFFD, 0xFFFD}});
+    ranges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF},
+                          {0x1E00, 0x1EFF}, {0x2010, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
+                          {0x2190, 0x2193}, {0x2212, 0x2212}, {0x25CF, 0x25CF}, {0x2713, 0x2718},
+                          {0xFFFD, 0xFFFD}});
+    fallbackRanges_ = makeRanges({{0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2010, 0x203A}, {0x2190, 0x2193},
+                                  {0x2212, 0x2212}, {0x25CF, 0x25CF}, {0x2713, 0x2718}, {0xFFFD, 0xFFFD}});
+    // Large sizes show the interface's own headings, states and names, not what users type.
+    largeRanges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x017F}, {0x2010, 0x203A}, {0x2190, 0x2193},
+                               {0x25CF, 0x25CF}, {0xFFFD, 0xFFFD}});
 }
 
 Shaper::~Shaper() = default;
@@ -227,19 +228,32 @@ float Shaper::RealPerEm(const ImFont* font) const {
     return it == realPerEm_.end() ? 1.0f : it->second;
 }
 
-bool Shaper::Commit(ImFontAtlas* atlas) {
-    if (atlas != atlas_) {
-        // A new atlas (a new window): bake again whatever the last one held.
-        for (auto& [k, font] : baked_) pending_.push_back(k);
-        baked_.clear();
-        realPerEm_.clear();
-        atlas_ = atlas;
+struct Shaper::Atlas {
+    ImFontAtlas fonts;
+    uint64_t generation = 0;  // the texture backend generation its texture belongs to
+
+    void upload() {
+        unsigned char* px = nullptr;
+        int w = 0, h = 0;
+        fonts.GetTexDataAsRGBA32(&px, &w, &h);
+        fonts.SetTexID(CreateTexture(w, h, px));
+        generation = TextureGeneration();
     }
-    if (pending_.empty()) return false;
+};
+
+bool Shaper::Commit() {
+    bool changed = false;
+    for (auto& a : atlases_) {
+        if (a->generation != TextureGeneration()) a->upload(), changed = true;
+    }
+    if (pending_.empty()) return changed;
+    auto a = std::make_unique<Atlas>();
+    ImFontAtlas* atlas = &a->fonts;
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
-    atlas->TexDesiredWidth = 4096;
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight | ImFontAtlasFlags_NoMouseCursors;
+    atlas->TexDesiredWidth = 2048;
+    std::vector<std::pair<std::pair<Face*, int>, ImFont*>> added;
     for (auto key : pending_) {
         auto [face, q] = key;
         float em = float(q) / 4;
@@ -251,7 +265,7 @@ bool Shaper::Commit(ImFontAtlas* atlas) {
         cfg.SizePixels = em * face->realPerEm;
         cfg.OversampleH = cfg.OversampleV = 1;
         cfg.PixelSnapH = true;
-        cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(em >= 26 ? largeRanges_.data() : ranges_.data());
+        cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(em > 40 ? largeRanges_.data() : ranges_.data());
         ImFont* font = atlas->AddFont(&cfg);
         if (fallback_ && fallback_ != face) {
             ImFontConfig merge = cfg;
@@ -263,11 +277,16 @@ bool Shaper::Commit(ImFontAtlas* atlas) {
             merge.GlyphRanges = reinterpret_cast<const ImWchar*>(fallbackRanges_.data());
             atlas->AddFont(&merge);
         }
-        baked_[key] = font;
-        realPerEm_[font] = face->realPerEm;
+        added.emplace_back(key, font);
     }
     pending_.clear();
     atlas->Build();
+    a->upload();
+    for (auto& [key, font] : added) {
+        baked_[key] = font;
+        realPerEm_[font] = key.first->realPerEm;
+    }
+    atlases_.push_back(std::move(a));
     return true;
 }
 
@@ -364,6 +383,7 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
     ImU32 col = IM_COL32(style.Color.R, style.Color.G, style.Color.B, style.Color.A);
     PointF o = ops.Origin();
     if (style.Color.A != 0) {
+        dl->PushTextureID(font->ContainerAtlas->TexID);  // each bake has its own atlas
         for (size_t i = 0; i < lines.size(); i++) {
             float x = 0;
             if (style.Align == TextAlign::Middle) x = std::floor((float(boxW) - widths[i]) / 2);
@@ -371,6 +391,7 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
             ImVec2 pos{o.X + x, o.Y + float(lineH) * float(i) + top};
             font->RenderText(dl, size, pos, col, clip, lines[i].b, lines[i].e);
         }
+        dl->PopTextureID();
     }
     Point sz = gtx.Constraints.Constrain({boxW, height});
     int baselineFromTop = int(top + font->Ascent * scale + 0.5f);

@@ -5,7 +5,8 @@
 // (fontconfig), taking the first name of the list that truly exists; the system's substitutes for a
 // missing family are refused. Faces are baked into the toolkit's glyph atlas on demand: a size first asked
 // for in a frame draws with the nearest baked size for that frame, and the window rebuilds the atlas
-// before the next one (Commit), which it then requests.
+// before the next one (Commit), which it then requests. Each bake is an atlas of its own, so earlier sizes
+// are never baked twice.
 #pragma once
 
 #include "base/error.h"
@@ -67,9 +68,10 @@ public:
     // Scale factor from an ImFont's own size to its em size (the face's ascent + descent over its em).
     float RealPerEm(const ImFont* font) const;
 
-    // Bakes every size asked for since the last call into the atlas. Returns whether the atlas changed
-    // (its texture must then be uploaded again and a frame drawn). A new atlas starts from scratch.
-    bool Commit(ImFontAtlas* atlas);
+    // Bakes every size asked for since the last call into a new glyph atlas of its own (earlier ones stay
+    // as they are) and uploads it; after a change of GPU context, uploads every atlas again. Returns
+    // whether anything changed, in which case the caller should draw another frame.
+    bool Commit();
     // Asks for a size to be baked at the next Commit without drawing it.
     void Prepare(const Font& f, float sizePx);
 
@@ -84,7 +86,8 @@ private:
     std::map<std::pair<Face*, int>, ImFont*> baked_;   // (face, size in quarter px)
     std::vector<std::pair<Face*, int>> pending_;
     std::map<const ImFont*, float> realPerEm_;
-    ImFontAtlas* atlas_ = nullptr;
+    struct Atlas;
+    std::vector<std::unique_ptr<Atlas>> atlases_;
     Face* fallback_ = nullptr;  // glyphs a face lacks (symbols, scripts) come from here
     std::vector<uint16_t> ranges_, fallbackRanges_, largeRanges_;
 };

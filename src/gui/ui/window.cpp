@@ -246,11 +246,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
 
 void Window::Impl::frame(const std::function<void(Context)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
-    if (opts.Text && opts.Text->Commit(io.Fonts)) {
-        ImGui_ImplOpenGL3_DestroyFontsTexture();
-        ImGui_ImplOpenGL3_CreateFontsTexture();
-        invalidated = true;  // this frame may still show stand-in sizes
-    }
+    if (opts.Text && opts.Text->Commit()) invalidated = true;  // this frame may still show stand-in sizes
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
