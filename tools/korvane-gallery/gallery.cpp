@@ -126,13 +126,14 @@ Dimensions Gallery::sidebar(Context gtx) {
                 int n = int(codes_.size()) + 2;
                 return list_.Layout(gtx, n, [&](Context gtx, int i) {
                     return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](Context gtx) -> Dimensions {
+                        auto header = [&](const char* text) {
+                            return Rigid([&th = th_, text](Context gtx) {
+                                return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](Context gtx) { return kit::SectionHeader(gtx, th, text); });
+                            });
+                        };
                         if (i == 0) {
                             return column().Layout(gtx, {
-                                Rigid([&](Context gtx) {
-                                    return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](Context gtx) {
-                                        return kit::SectionHeader(gtx, th_, "Recommended");
-                                    });
-                                }),
+                                header("Recommended"),
                                 VSpace(8),
                                 Rigid([&](Context gtx) {
                                     kit::LocationTile t;
@@ -147,16 +148,7 @@ Dimensions Gallery::sidebar(Context gtx) {
                                 VSpace(18),
                             });
                         }
-                        if (i == 1) {
-                            return column().Layout(gtx, {
-                                Rigid([&](Context gtx) {
-                                    return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](Context gtx) {
-                                        return kit::SectionHeader(gtx, th_, "All locations");
-                                    });
-                                }),
-                                VSpace(8),
-                            });
-                        }
+                        if (i == 1) return column().Layout(gtx, {header("All locations"), VSpace(8)});
                         const std::string& code = codes_[size_t(i - 2)];
                         kit::Pressable& p = rows_[code];
                         kit::LocationTile t;

@@ -310,6 +310,43 @@ float lineWidth(const ImFont* font, float size, const char* b, const char* e) {
     return font->CalcTextSizeA(size, FLT_MAX, 0, b, e).x;
 }
 
+// Lines of text within maxW: breaks at spaces (or inside a word wider than the line) and at newlines. With
+// maxLines, stops there and reports whether text was left over.
+bool breakLines(const ImFont* font, float scale, float maxW, int maxLines, std::string_view text, std::vector<Line>* lines) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end || lines->empty()) {
+        if (maxLines > 0 && int(lines->size()) == maxLines) return true;
+        const char* nl = std::find(p, end, '\n');
+        const char* wrap = p < nl ? font->CalcWordWrapPositionA(scale, p, nl, maxW) : nl;
+        if (wrap == p && p < nl) wrap = nextCodepoint(p, nl);
+        const char* e = wrap;
+        if (wrap < nl) {
+            while (e > p && e[-1] == ' ') e--;  // the spaces a line breaks at take no room
+        }
+        if (e > p && e[-1] == '\r') e--;
+        lines->push_back({p, e});
+        p = wrap;
+        while (p < nl && *p == ' ') p++;
+        if (p == nl && nl < end) p = nl + 1;
+        if (p >= end) break;
+    }
+    return false;
+}
+
+// The line shortened, code point by code point, until it fits with "…" after it; written into out.
+void ellipsize(const ImFont* font, float size, float maxW, Line line, std::string* out) {
+    static const char kEllipsis[] = "\xE2\x80\xA6";
+    const char* e = line.e;
+    while (true) {
+        out->assign(line.b, e);
+        while (!out->empty() && out->back() == ' ') out->pop_back();
+        *out += kEllipsis;
+        if (e == line.b || lineWidth(font, size, out->data(), out->data() + out->size()) <= maxW) return;
+        do e--; while (e > line.b && (static_cast<unsigned char>(*e) & 0xC0) == 0x80);
+    }
+}
+
 }  // namespace
 
 Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
@@ -320,51 +357,12 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
     const int lineH = std::max(1, RoundPx(style.LineHeight > 0 ? style.LineHeight : size));
     const float maxW = float(std::max(0, gtx.Constraints.Max.X));
 
-    // Break into lines.
     std::vector<Line> lines;
     std::string cut;  // the last line with its "…", when the text is cut
-    const char* p = text.data();
-    const char* end = p + text.size();
-    bool truncated = false;
-    while (p < end || lines.empty()) {
-        const char* nl = std::find(p, end, '\n');
-        const char* wrap = p < nl ? font->CalcWordWrapPositionA(scale, p, nl, maxW) : nl;
-        if (wrap == p && p < nl) wrap = nextCodepoint(p, nl);
-        const char* e = wrap;
-        if (wrap < nl) {
-            while (e > p && e[-1] == ' ') e--;  // the spaces a line breaks at take no room
-        }
-        if (e > p && e[-1] == '\r') e--;
-        if (style.MaxLines > 0 && int(lines.size()) == style.MaxLines) {
-            truncated = true;
-            break;
-        }
-        lines.push_back({p, e});
-        p = wrap;
-        if (p < nl) {
-            while (p < nl && *p == ' ') p++;
-        }
-        if (p == nl && nl < end) p = nl + 1;
-        if (p >= end) break;
+    if (breakLines(font, scale, maxW, style.MaxLines, text, &lines) && !lines.empty()) {
+        ellipsize(font, size, maxW, lines.back(), &cut);
+        lines.back() = {cut.data(), cut.data() + cut.size()};
     }
-    if (truncated && !lines.empty()) {
-        Line& last = lines.back();
-        const char* e = last.e;
-        static const char kEllipsis[] = "\xE2\x80\xA6";
-        auto fits = [&](const char* stop) {
-            cut.assign(last.b, stop);
-            while (!cut.empty() && cut.back() == ' ') cut.pop_back();
-            cut += kEllipsis;
-            return lineWidth(font, size, cut.data(), cut.data() + cut.size()) <= maxW;
-        };
-        while (e > last.b && !fits(e)) {
-            // Step back one code point.
-            do e--; while (e > last.b && (static_cast<unsigned char>(*e) & 0xC0) == 0x80);
-        }
-        if (e == last.b) fits(e);
-        last = {cut.data(), cut.data() + cut.size()};
-    }
-
     float textW = 0;
     std::vector<float> widths(lines.size());
     for (size_t i = 0; i < lines.size(); i++) {
@@ -373,27 +371,24 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
     }
     int boxW = std::max(int(std::ceil(textW)), gtx.Constraints.Min.X);
     boxW = std::min(boxW, std::max(gtx.Constraints.Max.X, gtx.Constraints.Min.X));
-    int height = lineH * int(lines.size());
-    float top = std::floor((float(lineH) - size) / 2);
+    const float top = std::floor((float(lineH) - size) / 2);  // the glyph box centred in its line
 
-    Ops& ops = *gtx.Ops;
-    ImDrawList* dl = ops.DrawList();
-    ImVec2 cmin = dl->GetClipRectMin(), cmax = dl->GetClipRectMax();
-    ImVec4 clip{cmin.x, cmin.y, cmax.x, cmax.y};
-    ImU32 col = IM_COL32(style.Color.R, style.Color.G, style.Color.B, style.Color.A);
-    PointF o = ops.Origin();
     if (style.Color.A != 0) {
+        ImDrawList* dl = gtx.Ops->DrawList();
+        ImVec2 cmin = dl->GetClipRectMin(), cmax = dl->GetClipRectMax();
+        ImU32 col = IM_COL32(style.Color.R, style.Color.G, style.Color.B, style.Color.A);
+        PointF o = gtx.Ops->Origin();
         dl->PushTextureID(font->ContainerAtlas->TexID);  // each bake has its own atlas
         for (size_t i = 0; i < lines.size(); i++) {
             float x = 0;
             if (style.Align == TextAlign::Middle) x = std::floor((float(boxW) - widths[i]) / 2);
             if (style.Align == TextAlign::End) x = float(boxW) - widths[i];
             ImVec2 pos{o.X + x, o.Y + float(lineH) * float(i) + top};
-            font->RenderText(dl, size, pos, col, clip, lines[i].b, lines[i].e);
+            font->RenderText(dl, size, pos, col, {cmin.x, cmin.y, cmax.x, cmax.y}, lines[i].b, lines[i].e);
         }
         dl->PopTextureID();
     }
-    Point sz = gtx.Constraints.Constrain({boxW, height});
+    Point sz = gtx.Constraints.Constrain({boxW, lineH * int(lines.size())});
     int baselineFromTop = int(top + font->Ascent * scale + 0.5f);
     return {sz, std::max(0, sz.Y - baselineFromTop)};
 }

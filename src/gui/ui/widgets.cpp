@@ -155,6 +155,36 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
 // ---------------------------------------------------------------------------------------------------------
 // List
 
+namespace {
+
+struct Item {
+    int index;
+    Dimensions dims;
+    CallOp call;
+};
+
+// Known heights summed, unknown ones taken as the known average.
+int estimateLength(const std::vector<int>& sizes) {
+    long known = 0, n = 0;
+    for (int s : sizes) {
+        if (s >= 0) known += s, n++;
+    }
+    return n == 0 ? 0 : int(known + (long(sizes.size()) - n) * (known / n));
+}
+
+// Places the items one under another from -offset, clipped to the list's box.
+void placeItems(Ops& ops, std::vector<Item>& shown, int offset, int width, int height) {
+    Clip clip(ops, ClipShape::Rect({{0, 0}, {float(width), float(height)}}));
+    int at = -offset;
+    for (Item& it : shown) {
+        Offset off(ops, Point{0, at});
+        it.call.Add(ops);
+        at += it.dims.Size.Y;
+    }
+}
+
+}  // namespace
+
 Dimensions List::Layout(Context gtx, int count, const Element& element) {
     Ops& ops = *gtx.Ops;
     const int viewport = std::max(0, gtx.Constraints.Max.Y);
@@ -166,50 +196,35 @@ Dimensions List::Layout(Context gtx, int count, const Element& element) {
 
     Context cg = gtx;
     cg.Constraints = {{gtx.Constraints.Min.X, 0}, {gtx.Constraints.Max.X, 1 << 20}};
-    struct Item {
-        int index;
-        Dimensions dims;
-        CallOp call;
-    };
-    std::vector<Item> items;
     auto build = [&](int i) {
         Macro m = Macro::Record(ops);
         Dimensions d = element(cg, i);
         sizes_[size_t(i)] = d.Size.Y;
         return Item{i, d, m.Stop()};
     };
+    std::vector<Item> shown;  // laid out this frame, consecutive from Pos.First
 
     // Scrolled back past the first element: bring earlier ones in.
     while (Pos.Offset < 0 && Pos.First > 0) {
-        Pos.First--;
-        Item it = build(Pos.First);
-        Pos.Offset += it.dims.Size.Y;
-        items.insert(items.begin(), std::move(it));
+        shown.insert(shown.begin(), build(--Pos.First));
+        Pos.Offset += shown.front().dims.Size.Y;
     }
     if (Pos.Offset < 0 || count == 0) Pos.Offset = 0;
     // Skip elements scrolled out at the top.
     while (count > 0 && Pos.First < count - 1) {
-        int h = sizes_[size_t(Pos.First)];
-        if (h < 0) {
-            Item it = build(Pos.First);
-            h = it.dims.Size.Y;
-            items.insert(items.begin(), std::move(it));
-        }
+        if (shown.empty() || shown.front().index != Pos.First) shown.insert(shown.begin(), build(Pos.First));
+        int h = shown.front().dims.Size.Y;
         if (Pos.Offset < h) break;
         Pos.Offset -= h;
-        if (!items.empty() && items.front().index == Pos.First) items.erase(items.begin());
+        shown.erase(shown.begin());
         Pos.First++;
     }
     // Fill the viewport.
-    std::vector<Item> shown;
-    int y = -Pos.Offset, i = Pos.First;
-    for (auto& it : items) {
-        if (it.index == i) y += it.dims.Size.Y, i++, shown.push_back(std::move(it));
-    }
-    while (i < count && y < viewport) {
-        Item it = build(i++);
-        y += it.dims.Size.Y;
-        shown.push_back(std::move(it));
+    int y = -Pos.Offset, next = Pos.First;
+    for (const Item& it : shown) y += it.dims.Size.Y, next = it.index + 1;
+    while (next < count && y < viewport) {
+        shown.push_back(build(next++));
+        y += shown.back().dims.Size.Y;
     }
     // Scrolled beyond the end: pull earlier elements in until the viewport is full or the top is reached.
     if (y < viewport && (Pos.First > 0 || Pos.Offset > 0)) {
@@ -217,38 +232,25 @@ Dimensions List::Layout(Context gtx, int count, const Element& element) {
         int take = std::min(gap, Pos.Offset);
         Pos.Offset -= take, gap -= take;
         while (gap > 0 && Pos.First > 0) {
-            Item it = build(--Pos.First);
-            int h = it.dims.Size.Y;
-            shown.insert(shown.begin(), std::move(it));
+            shown.insert(shown.begin(), build(--Pos.First));
+            int h = shown.front().dims.Size.Y;
             Pos.Offset = std::max(0, h - gap);
             gap -= std::min(gap, h);
         }
         y = -Pos.Offset;
-        for (auto& it : shown) y += it.dims.Size.Y;
+        for (const Item& it : shown) y += it.dims.Size.Y;
     }
 
-    int width = gtx.Constraints.Min.X, contentEnd = -Pos.Offset;
-    for (auto& it : shown) width = std::max(width, it.dims.Size.X), contentEnd += it.dims.Size.Y;
+    int width = gtx.Constraints.Min.X;
+    for (const Item& it : shown) width = std::max(width, it.dims.Size.X);
     width = std::min(width, gtx.Constraints.Max.X);
-    int height = std::clamp(contentEnd, gtx.Constraints.Min.Y, viewport);
-    {
-        Clip clip(ops, ClipShape::Rect({{0, 0}, {float(width), float(height)}}));
-        int at = -Pos.Offset;
-        for (auto& it : shown) {
-            Offset off(ops, Point{0, at});
-            it.call.Add(ops);
-            at += it.dims.Size.Y;
-        }
-    }
+    int height = std::clamp(y, gtx.Constraints.Min.Y, viewport);
+    placeItems(ops, shown, Pos.Offset, width, height);
     if (gtx.Enabled()) ops.AddHit({{0, 0}, {float(width), float(height)}}, tag_, HitKind::Scroll, Cursor::Default);
 
-    long known = 0, n = 0;
-    for (int s : sizes_) {
-        if (s >= 0) known += s, n++;
-    }
-    Pos.Length = n == 0 ? 0 : int(known + (count - n) * (known / n));
+    Pos.Length = estimateLength(sizes_);
     Pos.Count = int(shown.size());
-    Pos.BeforeEnd = i < count || contentEnd > viewport;
+    Pos.BeforeEnd = next < count || y > viewport;
     return {{width, height}, 0};
 }
 

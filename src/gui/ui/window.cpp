@@ -167,6 +167,14 @@ base::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& opts) {
     glfwSetWindowFocusCallback(w, [](GLFWwindow* w, int) { Impl::of(w)->poke(); });
     glfwSetFramebufferSizeCallback(w, [](GLFWwindow* w, int, int) { Impl::of(w)->poke(); });
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { Impl::of(w)->poke(); });
+    if (opts.Scale <= 0) {
+        // Moved to a monitor of another scale: every dp and sp follows on the next frame.
+        glfwSetWindowContentScaleCallback(w, [](GLFWwindow* w, float xs, float) {
+            Impl* s = Impl::of(w);
+            if (xs > 0) s->scale = xs;
+            s->poke();
+        });
+    }
 
     IMGUI_CHECKVERSION();
     impl->imgui = ImGui::CreateContext();
