@@ -33,12 +33,16 @@ step "Fuzz targets"
 CXX=clang++ cmake -S . -B $root/fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \
   -DKORVANE_BENCH=OFF -DKORVANE_SANITIZE="address;undefined" >/dev/null
 cmake --build $root/fuzz -j "$jobs" --target korvane_fuzzers
+# libFuzzer adds what it finds to its corpus directory: give it a scratch copy of the committed seeds.
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 for f in $root/fuzz/fuzz/*; do
   [[ -x "$f" ]] || continue
-  corpus=fuzz/corpus/$(basename "$f")
-  args=(-max_total_time=5 -print_final_stats=0)
-  [[ -d "$corpus" ]] && args+=("$corpus")
-  "$f" "${args[@]}" 2>&1 | tail -n 1
+  name=$(basename "$f")
+  mkdir -p "$scratch/$name"
+  [[ -d fuzz/corpus/$name ]] && cp -r fuzz/corpus/$name/. "$scratch/$name/"
+  echo "fuzz $name"
+  "$f" -max_total_time=5 -print_final_stats=0 "$scratch/$name" 2>&1 | tail -n 1
 done
 echo
 echo "all tests passed"
