@@ -42,7 +42,13 @@ struct Session {
         h->Start();
     }
     bool Home() {
-        return h && h->Until([](const auto& s) { return home(s) && !s.Locations.empty() && !s.LocationsLoading; });
+        if (!h) return false;
+        if (h->Until([](const auto& s) { return home(s) && !s.Locations.empty() && !s.LocationsLoading; })) return true;
+        auto st = h->State();
+        ADD_FAILURE() << "route " << int(st.Route()) << ", " << st.Locations.size() << " locations, loading "
+                      << st.LocationsLoading << ", refreshing " << st.LocationsRefreshing << ", error "
+                      << st.LocationsError << ", authenticated " << st.Status.Authenticated;
+        return false;
     }
 };
 
