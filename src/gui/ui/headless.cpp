@@ -6,6 +6,10 @@
 
 namespace korvane::gui::ui {
 
+namespace {
+constexpr int kEnterKey = 257;  // any free index of the toolkit's key array
+}  // namespace
+
 Headless::Headless(int w, int h, float scale, Shaper* text) : w_(w), h_(h), scale_(scale), text_(text) {
     ImGuiContext* prev = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext();
@@ -15,6 +19,7 @@ Headless::Headless(int w, int h, float scale, Shaper* text) : w_(w), h_(h), scal
     io.LogFilename = nullptr;
     io.DisplaySize = {float(w), float(h)};
     io.DeltaTime = 1.0f / 60;
+    io.KeyMap[ImGuiKey_Enter] = kEnterKey;
     if (text_) text_->Commit();
     unsigned char* px = nullptr;
     int tw = 0, th = 0;
@@ -41,6 +46,11 @@ const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>
     ImGuiIO& io = ImGui::GetIO();
     if (text_) text_->Commit();
     io.MousePos = {Pointer.Pos.X, Pointer.Pos.Y};
+    io.MouseDown[0] = Pointer.Down || Pointer.Clicked;
+    if (!Typed.empty()) io.AddInputCharactersUTF8(Typed.c_str());
+    Typed.clear();
+    io.KeysDown[kEnterKey] = Enter;
+    Enter = false;
     ImGui::NewFrame();
     source_.ClearFrameRequest();
     source_.BeginFrame(hits_, Pointer, std::move(Keys));

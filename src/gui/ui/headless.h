@@ -7,6 +7,7 @@
 #include "gui/ui/ops.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 struct ImGuiContext;
@@ -30,6 +31,9 @@ public:
     void Hover(PointF p);
     // Presses and releases the main button at p over the next frame: a click.
     void Click(PointF p);
+    // Text typed, and the Enter key held, during the next frame (for the focused editor).
+    std::string Typed;
+    bool Enter = false;
 
     // Runs one frame: fn draws under constraints exactly the viewport. Returns the frame's hit regions.
     const std::vector<HitRegion>& Frame(const std::function<void(Context)>& fn, Time now = Clock::now());

@@ -224,5 +224,36 @@ TEST_F(LabelTest, WrapsCutsWithEllipsisAndAligns) {
     EXPECT_EQ(centred.Size.X, 120);  // the minimum width, with the line centred in it
 }
 
+TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
+    shaper.Prepare(style().Font, 14);
+    Headless hl(300, 100, 1, &shaper);
+    Editor ed;
+    ed.Submit = true;
+    auto frame = [&](bool focus = false) {
+        hl.Frame([&](Context gtx) {
+            if (focus) ed.Focus(gtx);
+            gtx.Constraints = {{200, 0}, {200, 40}};
+            ed.Layout(gtx, shaper, style(), {16, 185, 129, 100});
+        });
+    };
+    frame(true);
+    frame();
+    EXPECT_TRUE(ed.Focused());
+    hl.Typed = "Zür";
+    frame();
+    EXPECT_EQ(ed.Text(), "Zür");
+    ed.SetText("Swi");  // while the field is being typed in
+    frame();
+    hl.Typed = "t";
+    frame();
+    EXPECT_EQ(ed.Text(), "Swit");
+    hl.Enter = true;
+    frame();
+    frame();
+    EXPECT_TRUE(ed.Submitted());
+    EXPECT_FALSE(ed.Submitted());  // taken
+    EXPECT_EQ(ed.Text(), "Swit");  // Enter inserts nothing
+}
+
 }  // namespace
 }  // namespace korvane::gui::ui
