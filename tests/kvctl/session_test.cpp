@@ -82,9 +82,11 @@ TEST(Session, ConnectShowsProgressAndFailures) {
     ASSERT_TRUE(sim->Fault("tunnel-fail", R"({"code":"engine_error","message":"handshake failed"})"));
     auto failed = Kvctl({"connect", "--fastest"}, At(*sim));
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err,
-              "  Connecting\n\n  x Couldn't bring the tunnel up.\n"
-              "  Run `kvctl debug` for the details, or check the logs.\n\n");
+    // The service's "error" status may or may not reach the progress line before the reply does.
+    EXPECT_EQ(failed.err.rfind("  Connecting\n", 0), 0u);
+    const std::string failure =
+        "\n  x Couldn't bring the tunnel up.\n  Run `kvctl debug` for the details, or check the logs.\n\n";
+    EXPECT_EQ(failed.err.substr(failed.err.size() - std::min(failed.err.size(), failure.size())), failure);
 
     auto unknown = Kvctl({"connect", "xx", "--json"}, At(*sim));
     EXPECT_EQ(unknown.status, 1);
