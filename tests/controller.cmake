@@ -5,3 +5,11 @@ if(NOT WIN32)
     DEPS korvane::gui_app korvane::simfixture)
   add_dependencies(controller_test korvaned-sim)
 endif()
+
+# Sets KORVANE_ROOT for its whole process, so it runs alone.
+if(NOT WIN32)
+  korvane_test(NAME controller_setup_test TSAN LABELS app e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/setup_test.cpp
+    DEPS korvane::gui_app)
+  add_dependencies(controller_setup_test korvaned-sim)
+endif()

@@ -20,12 +20,16 @@ private:
 
 class systemHost final : public Host {
 public:
-    explicit systemHost(std::string elevator) : elevator_(std::move(elevator)) {}
+    systemHost(std::string elevator, std::string executable)
+        : elevator_(std::move(elevator)), executable_(std::move(executable)) {}
 
     base::Result<discover::Found> Find(const base::Context& ctx, std::string_view endpoint) override {
         return discover::Find(ctx, endpoint);
     }
-    base::Result<std::string> Executable() override { return platform::Executable(); }
+    base::Result<std::string> Executable() override {
+        if (!executable_.empty()) return executable_;
+        return platform::Executable();
+    }
     base::Result<std::string> LookPath(std::string_view name) override { return platform::LookPath(name); }
     bool IsFile(const std::string& path) override {
         struct stat st {};
@@ -49,10 +53,13 @@ public:
 
 private:
     std::string elevator_;
+    std::string executable_;
 };
 
 }  // namespace
 
-std::shared_ptr<Host> SystemHost(std::string elevator) { return std::make_shared<systemHost>(std::move(elevator)); }
+std::shared_ptr<Host> SystemHost(std::string elevator, std::string executable) {
+    return std::make_shared<systemHost>(std::move(elevator), std::move(executable));
+}
 
 }  // namespace korvane::gui::supervisor

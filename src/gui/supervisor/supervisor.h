@@ -75,9 +75,10 @@ public:
     virtual base::Error Sleep(const base::Context& ctx, std::chrono::nanoseconds d) = 0;
 };
 
-// This machine: discovery, the running program's path, PATH, child processes and the elevation tool
-// (`elevator`, "pkexec" on Linux; tests name a stand-in).
-std::shared_ptr<Host> SystemHost(std::string elevator = "");
+// This machine: discovery, the running program's path, PATH, child processes and the elevation tool.
+// Tests and tools may name a stand-in approval tool (`elevator`; default "pkexec" on Linux) and the path this
+// program should count as its own (`executable`; default the running executable).
+std::shared_ptr<Host> SystemHost(std::string elevator = "", std::string executable = "");
 
 enum class serviceState { serviceUnrecognised, serviceNotInstalled, serviceStopped, serviceRunning };
 
