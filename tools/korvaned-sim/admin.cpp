@@ -61,7 +61,9 @@ awaitable<Reply> Sim::Admin(Request r) {
                                {"authenticated", st.Authenticated},
                                {"login", Json::parse(ipc::Encode(login_))},
                                {"streams", hub_.Open()},
-                               {"stalled", hub_.Stalled()}});
+                               {"stalled", hub_.Stalled()},
+                               {"tcp", tcpAddr_},
+                               {"page", pageURL_}});
         }
         if (r.method != "POST") co_return adminFail("use POST", 405);
 

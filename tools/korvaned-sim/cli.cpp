@@ -88,6 +88,8 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
     app.add_flag("--guest", o.guest, "sign-ins approve a guest (anonymous) account");
     app.add_option("--login-port", o.loginPort, "loopback port of the sign-in page (default: any free one)");
     app.add_flag("-v,--verbose", o.verbose, "log to standard error too");
+    // A later flag wins, so recorded or default flags can be followed by overrides.
+    for (CLI::Option* opt : app.get_options()) opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     try {
         std::vector<std::string> rev(args.rbegin(), args.rend());
         app.parse(rev);

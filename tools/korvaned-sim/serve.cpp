@@ -109,6 +109,7 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         if (!o.tcp.empty()) {
             auto port = server.ListenTCP(o.tcp, [&](Request r) { return sim.Handle(std::move(r)); }, true);
             if (!port) return fail(port.error());
+            sim.SetTCPAddress(o.tcp.substr(0, o.tcp.rfind(':') + 1) + std::to_string(*port));
         }
         auto page = server.ListenTCP(fmt::format("127.0.0.1:{}", o.loginPort),
                                      [&](Request r) { return sim.Page(std::move(r)); }, false);

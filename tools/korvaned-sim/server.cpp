@@ -51,9 +51,13 @@ bool malformed(const beast::error_code& ec) {
            ec != http::error::end_of_stream && ec != http::error::partial_message;
 }
 
+// g++ 12 can destroy a temporary with a destructor twice when it appears inside a co_await expression, so
+// every such value below is a named local first.
+
 template <class Socket>
 awaitable<void> writeChunk(Socket& sock, std::string_view data, beast::error_code& ec) {
-    auto [e, n] = co_await asio::async_write(sock, http::make_chunk(asio::buffer(data.data(), data.size())), tuple);
+    auto chunk = http::make_chunk(asio::buffer(data.data(), data.size()));
+    auto [e, n] = co_await asio::async_write(sock, chunk, tuple);
     ec = e;
 }
 
@@ -71,7 +75,7 @@ awaitable<void> watchPeer(std::shared_ptr<Socket> sock, std::shared_ptr<Subscrib
 }
 
 template <class Socket>
-awaitable<void> stream(std::shared_ptr<Socket> sock, std::shared_ptr<Subscriber> sub, unsigned version) {
+awaitable<void> stream(const std::shared_ptr<Socket>& sock, const std::shared_ptr<Subscriber>& sub, unsigned version) {
     http::response<http::empty_body> res{http::status::ok, version};
     res.set(http::field::content_type, "text/event-stream");
     res.set(http::field::cache_control, "no-cache");
@@ -94,7 +98,8 @@ awaitable<void> stream(std::shared_ptr<Socket> sock, std::shared_ptr<Subscriber>
             continue;
         }
         if (sub->closed) {
-            co_await asio::async_write(*sock, http::make_chunk_last(), tuple);
+            auto last = http::make_chunk_last();
+            co_await asio::async_write(*sock, last, tuple);
             break;
         }
         sub->wake.expires_after(hub.Stalled() ? std::chrono::milliseconds(std::chrono::hours(24)) : hub.KeepAlive());
@@ -118,6 +123,20 @@ awaitable<void> reply(Socket& sock, unsigned version, bool keepAlive, const Repl
     ec = e;
 }
 
+// After refusing a request, reads (and drops) what the peer is still sending before closing, so it gets to
+// read the refusal instead of a reset. Bounded, so a peer cannot keep the connection busy.
+template <class Socket>
+awaitable<void> drain(Socket& sock) {
+    beast::error_code ignored;
+    sock.shutdown(asio::socket_base::shutdown_send, ignored);
+    static char sink[16384];
+    for (size_t total = 0; total < (16u << 20);) {
+        auto [ec, n] = co_await sock.async_read_some(asio::buffer(sink), tuple);
+        if (ec) break;
+        total += n;
+    }
+}
+
 template <class Socket>
 awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaTCP) {
     beast::flat_buffer buf;
@@ -138,10 +157,10 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
         if (ec) {
             if (malformed(ec)) {
                 beast::error_code ignored;
-                co_await reply(*sock, 11, false,
-                               Reply{400, "application/json",
-                                     envelopeBody(ipc::code::BadRequest, "malformed request: " + ec.message()), nullptr},
-                               ignored);
+                Reply bad{400, "application/json",
+                          envelopeBody(ipc::code::BadRequest, "malformed request: " + ec.message()), nullptr};
+                co_await reply(*sock, 11, false, bad, ignored);
+                co_await drain(*sock);
             }
             break;
         }
@@ -156,7 +175,8 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
         r.token = std::string(msg["X-Korvane-Token"]);
         r.body = std::move(msg.body());
         r.viaTCP = viaTCP;
-        Reply rep = co_await handler(std::move(r));
+        auto pending = handler(std::move(r));
+        Reply rep = co_await std::move(pending);
         if (rep.events) {
             co_await stream(sock, rep.events, msg.version());
             co_return;

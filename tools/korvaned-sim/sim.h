@@ -52,6 +52,8 @@ public:
 
     // Set once the sign-in page listens: the page's base URL ("http://127.0.0.1:PORT").
     void SetPageURL(std::string url) { pageURL_ = std::move(url); }
+    // Set once the TCP listener listens: its "HOST:PORT" with the port actually bound.
+    void SetTCPAddress(std::string addr) { tcpAddr_ = std::move(addr); }
     // Called with a mode to change the control socket's permission bits (the "refuse" fault).
     void SetSocketMode(std::function<bool(unsigned mode)> f) { socketMode_ = std::move(f); }
 
@@ -115,6 +117,7 @@ private:
     std::function<void()> stop_;
     std::function<bool(unsigned)> socketMode_;
     std::string pageURL_;
+    std::string tcpAddr_;
     std::chrono::steady_clock::time_point started_;
     Exit exit_ = Exit::Normal;
     Duration restartDowntime_{0};

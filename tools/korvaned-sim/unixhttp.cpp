@@ -1,6 +1,8 @@
 #include "unixhttp.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -60,11 +62,10 @@ bool UnixAnswers(const std::string& socketPath) {
     return !dial(socketPath, fd);
 }
 
-base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_view method, std::string_view path,
-                                     std::string_view body, std::chrono::milliseconds timeout,
-                                     const std::vector<std::string>& headers) {
-    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-    if (auto err = dial(socketPath, fd)) return err;
+namespace {
+
+base::Result<HttpResult> exchange(Fd& fd, std::string_view method, std::string_view path, std::string_view body,
+                                  std::chrono::milliseconds timeout, const std::vector<std::string>& headers) {
     std::string req = std::string(method) + " " + std::string(path) + " HTTP/1.1\r\nHost: korvaned\r\nConnection: close\r\n";
     for (const auto& h : headers) req += h + "\r\n";
     if (!body.empty() || method == "POST" || method == "PATCH") {
@@ -88,6 +89,8 @@ base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_
         if (auto err = wait(POLLOUT)) return err;
         ssize_t n = ::send(fd.get(), req.data() + sent, req.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        // A server that refuses the request may answer and close before reading all of it: read its answer.
+        if (n < 0 && (errno == EPIPE || errno == ECONNRESET)) break;
         if (n < 0) return base::Errorf("{} {}: {}", method, path, std::strerror(errno));
         sent += static_cast<size_t>(n);
     }
@@ -112,6 +115,33 @@ base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_
     for (char& c : head) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     res.body = head.find("transfer-encoding: chunked") != std::string::npos ? dechunk(rest) : rest;
     return res;
+}
+
+}  // namespace
+
+base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_view method, std::string_view path,
+                                     std::string_view body, std::chrono::milliseconds timeout,
+                                     const std::vector<std::string>& headers) {
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (auto err = dial(socketPath, fd)) return err;
+    return exchange(fd, method, path, body, timeout, headers);
+}
+
+base::Result<HttpResult> TCPRequest(const std::string& hostPort, std::string_view method, std::string_view path,
+                                    std::string_view body, std::chrono::milliseconds timeout,
+                                    const std::vector<std::string>& headers) {
+    auto colon = hostPort.rfind(':');
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    if (colon == std::string::npos || ::inet_pton(AF_INET, hostPort.substr(0, colon).c_str(), &addr.sin_addr) != 1) {
+        return base::Errorf("dial {}: want IPV4:PORT", hostPort);
+    }
+    addr.sin_port = htons(static_cast<uint16_t>(std::atoi(hostPort.c_str() + colon + 1)));
+    Fd fd(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    if (fd.get() < 0 || ::connect(fd.get(), reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+        return base::Errorf("dial {}: {}", hostPort, std::strerror(errno));
+    }
+    return exchange(fd, method, path, body, timeout, headers);
 }
 
 }  // namespace korvane::sim

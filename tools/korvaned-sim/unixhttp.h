@@ -1,4 +1,4 @@
-// A minimal blocking HTTP/1.1 client over a unix socket, for the admin commands of the simulator and for
+// A minimal blocking HTTP/1.1 client over a unix socket (or TCP), for the admin commands of the simulator and for
 // test fixtures: one request per connection ("Connection: close"), the reply read to its end.
 #pragma once
 
@@ -22,6 +22,11 @@ struct HttpResult {
 base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_view method, std::string_view path,
                                      std::string_view body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(5),
                                      const std::vector<std::string>& headers = {});
+
+// The same over TCP to "IPV4:PORT".
+base::Result<HttpResult> TCPRequest(const std::string& hostPort, std::string_view method, std::string_view path,
+                                    std::string_view body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(5),
+                                    const std::vector<std::string>& headers = {});
 
 // Whether something accepts connections at the unix socket `socketPath`.
 bool UnixAnswers(const std::string& socketPath);
