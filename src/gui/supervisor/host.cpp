@@ -1,8 +1,9 @@
+// The supervisor's machine: the same code on every platform, over the platform seam.
 #include "gui/supervisor/supervisor.h"
 
 #include "platform/process.h"
 
-#include <sys/stat.h>
+#include <filesystem>
 
 namespace korvane::gui::supervisor {
 
@@ -32,8 +33,9 @@ public:
     }
     base::Result<std::string> LookPath(std::string_view name) override { return platform::LookPath(name); }
     bool IsFile(const std::string& path) override {
-        struct stat st {};
-        return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+        std::error_code ec;
+        auto status = std::filesystem::status(path, ec);
+        return !ec && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
     }
     Output RunHidden(const base::Context& ctx, const std::string& program, const std::vector<std::string>& args,
                      std::chrono::nanoseconds limit) override {
