@@ -22,6 +22,11 @@ if(KORVANE_SANITIZE)
   string(REPLACE ";" "," _san "${KORVANE_SANITIZE}")
   add_compile_options(-fsanitize=${_san} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   add_link_options(-fsanitize=${_san})
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Sanitizer instrumentation makes g++ 12 report -Wmaybe-uninitialized inside libstdc++ (std::regex,
+    # std::function) where nothing is uninitialised.
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   if(_san STREQUAL "thread")
     set(KORVANE_TSAN ON)
     # libstdc++ and Asio use std::atomic_thread_fence, which ThreadSanitizer does not model; g++ warns.
