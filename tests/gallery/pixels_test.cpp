@@ -42,7 +42,8 @@ Shot capture(const std::string& scale) {
                       std::string(bin ? bin : ".") + "/korvane-gallery' --frames 8 --scale " + scale +
                       " --screenshot '" + png + "' --probes '" + probes + "'";
     Shot s;
-    if (std::system(cmd.c_str()) != 0) return s;
+    // A second try when the virtual X server lost a race for its display number with another test.
+    if (std::system(cmd.c_str()) != 0 && std::system(cmd.c_str()) != 0) return s;
     int n = 0;
     unsigned char* data = stbi_load(png.c_str(), &s.w, &s.h, &n, 4);
     if (!data) return s;
