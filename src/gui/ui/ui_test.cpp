@@ -91,6 +91,26 @@ TEST(Macro, ClipsAtThePlaceOfUseAndStacksStencilLevels) {
     EXPECT_EQ(levels, (std::vector<int>{0, 1}));  // the ellipse at 0, the recorded rounded clip above it
 }
 
+TEST(Macro, ARecordingPlacedInsideAnotherMovesWithIt) {
+    Headless hl(200, 200);
+    const auto& hits = hl.Frame([](Context gtx) {
+        Macro a = Macro::Record(*gtx.Ops);  // recorded before the outer recording starts
+        FillRect(*gtx.Ops, {{0, 0}, {10, 10}}, {255, 0, 0, 255});
+        box(10, 10, 1)(gtx);
+        CallOp inner = a.Stop();
+        Macro b = Macro::Record(*gtx.Ops);
+        {
+            Offset off(*gtx.Ops, PointF{5, 0});
+            inner.Add(*gtx.Ops);
+        }
+        CallOp outer = b.Stop();
+        Offset off(*gtx.Ops, PointF{100, 100});
+        outer.Add(*gtx.Ops);
+    });
+    EXPECT_EQ(hitOf(hits, 1), (RectF{{105, 100}, {115, 110}}));
+    for (PointF p : hl.Vertices()) EXPECT_GE(p.X, 104) << "a vertex left behind at " << p.X << "," << p.Y;
+}
+
 TEST(Flex, RigidThenFlexedShareTheRestAndAlign) {
     Headless hl(300, 100);
     const auto& hits = hl.Frame([](Context gtx) {
