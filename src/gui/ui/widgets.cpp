@@ -80,21 +80,30 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
     int lineH = std::max(1, RoundPx((style.LineHeight > 0 ? style.LineHeight : size) * LineHeightScale));
     Point sz = gtx.Constraints.Constrain({gtx.Constraints.Max.X, lineH});
     if (!font || !ImGui::GetCurrentContext()) return {sz, 0};
+    if (!gtx.Enabled()) {
+        // Without input (a measuring pass, a dimmed form) the text is only shown: the toolkit's input
+        // must be submitted once per frame.
+        LabelStyle ls = style;
+        ls.LineHeight = float(lineH);
+        ls.MaxLines = 1;
+        Context cg = gtx;
+        cg.Constraints = Constraints::Exact(sz);
+        Label(cg, shaper, ls, text_);
+        return {sz, 0};
+    }
 
     // Where the frame put this editor last time: the input must sit there on screen to take the mouse,
     // while its drawing goes where this frame's layout is, to be moved with it.
     PointF local = ops.Origin();
-    if (PointF last; gtx.Source && gtx.Source->MarkerPos(tag_, &last)) {
+    if (PointF last; gtx.Source->MarkerPos(tag_, &last)) {
         PointF shift = last - lastLocal_;
-        if (shift != shift_ && gtx.Enabled()) gtx.Source->RequestFrame();  // the layout moved: settle again
+        if (shift != shift_) gtx.Source->RequestFrame();  // the layout moved: settle again
         shift_ = shift;
     }
     lastLocal_ = local;
     PointF screen = local + shift_;
     ops.AddMarker(tag_, {0, 0});
-    if (gtx.Enabled()) {
-        ops.AddHit({{0, 0}, {float(sz.X), float(sz.Y)}}, tag_, HitKind::Click, Cursor::Text);
-    }
+    ops.AddHit({{0, 0}, {float(sz.X), float(sz.Y)}}, tag_, HitKind::Click, Cursor::Text);
 
     Macro m = Macro::Record(ops);
     ImGui::SetCursorScreenPos({screen.X, screen.Y});
@@ -110,13 +119,12 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
     ImGui::PushStyleColor(ImGuiCol_Text, c(style.Color));
     ImGui::PushStyleColor(ImGuiCol_TextSelectedBg, c(selection));
     ImGui::SetNextItemWidth(float(sz.X));
-    if (gtx.Enabled() && gtx.Source->TakeFocusRequest(tag_)) {
+    if (gtx.Source->TakeFocusRequest(tag_)) {
         ImGui::SetKeyboardFocusHere();
         focusing_ = true;
     }
     ImGuiInputTextFlags flags = ImGuiInputTextFlags_CallbackAlways;
     if (Submit) flags |= ImGuiInputTextFlags_EnterReturnsTrue;
-    if (!gtx.Enabled()) flags |= ImGuiInputTextFlags_ReadOnly;
     ImGui::PushID(static_cast<int>(tag_));
     auto cb = [](ImGuiInputTextCallbackData* data) -> int {
         auto* e = static_cast<Editor*>(data->UserData);

@@ -70,6 +70,7 @@ public:
     bool Submitted();
 
     // Fills the constraints' width, one line high; text and caret in style.Color, selection in selection.
+    // Without input it only shows the text.
     Dimensions Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection);
 
 private:
