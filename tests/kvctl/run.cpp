@@ -1,6 +1,7 @@
 #include "kvctl/run.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -68,6 +69,10 @@ Process::Process(const std::vector<std::string>& args, Options o) : terminal_(o.
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
+        if (o.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.uid)) != 0 ||
+                           setuid(static_cast<uid_t>(o.uid)) != 0)) {
+            _exit(126);
+        }
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);

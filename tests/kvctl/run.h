@@ -23,6 +23,7 @@ struct Options {
     std::string input{};                     // standard input, then end of input
     bool terminal = false;                   // run on a pseudo-terminal
     bool keepInputOpen = false;              // leave standard input open (a person who has not typed yet)
+    int uid = -1;                            // run as this user (and group of the same number); -1: as we are
 };
 
 class Process {

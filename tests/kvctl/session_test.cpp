@@ -117,6 +117,22 @@ TEST(Session, NoServiceAndRefusedAccess) {
     // An explicit endpoint where nothing listens fails on the first request, the same way.
     auto explicitEndpoint = Kvctl({"status", "--endpoint", std::string("unix:") + tmpl + "/x.sock"});
     EXPECT_EQ(explicitEndpoint.status, 2);
+    // A service that refuses this user: as root, run kvctl as nobody (root passes every permission check);
+    // otherwise close the socket to everyone.
+    auto sim = StartSim();
+    ASSERT_TRUE(sim);
+    Options refused = At(*sim);
+    if (geteuid() == 0) {
+        refused.uid = 65534;
+    } else {
+        ASSERT_TRUE(sim->Fault("refuse"));
+    }
+    auto denied = Kvctl({"status"}, refused);
+    EXPECT_EQ(denied.status, 1);
+    EXPECT_EQ(denied.err,
+              "\n  x Korvane is running, but you don't have permission to control it.\n"
+              "  Run this as root (for example with sudo).\n\n");
+
     auto bad = Kvctl({"status", "--endpoint", "carrier-pigeon:coop"});
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.err, "\n  x Unsupported endpoint scheme \"carrier-pigeon\"\n\n");
