@@ -62,7 +62,33 @@ Ops::Ops(ImDrawList* list, RectF viewport) : list_(list), viewport_(viewport) {
     list_->PushClipRect(iv(kEverywhere.Min), iv(kEverywhere.Max), false);
 }
 
-Ops::~Ops() { list_->PopClipRect(); }
+Ops::~Ops() {
+    list_->PopClipRect();
+    compact();
+}
+
+// Recording leaves boundary markers and empty commands behind, and splits runs that draw alike; each
+// costs the renderer a call. Drop them and join neighbours with the same state and adjacent indices.
+void Ops::compact() {
+    ImVector<ImDrawCmd>& cmds = list_->CmdBuffer;
+    int out = 0;
+    for (int i = 0; i < cmds.Size; i++) {
+        ImDrawCmd c = cmds[i];
+        if (c.UserCallback == &stencil::Boundary || (!c.UserCallback && c.ElemCount == 0)) continue;
+        if (out > 0 && !c.UserCallback) {
+            ImDrawCmd& last = cmds[out - 1];
+            if (!last.UserCallback && last.TextureId == c.TextureId && last.VtxOffset == c.VtxOffset &&
+                std::memcmp(&last.ClipRect, &c.ClipRect, sizeof(ImVec4)) == 0 &&
+                last.IdxOffset + last.ElemCount == c.IdxOffset) {
+                last.ElemCount += c.ElemCount;
+                continue;
+            }
+        }
+        cmds[out++] = c;
+    }
+    cmds.resize(out);
+    list_->AddDrawCmd();  // the command the toolkit draws into next, with its current state
+}
 
 void Ops::pushScissor(RectF r, RectF bounds) {
     clips_.push_back({r, bounds});

@@ -89,6 +89,7 @@ private:
     };
 
     void pushScissor(RectF r, RectF bounds);
+    void compact();
     void popScissor();
 
     ImDrawList* list_;
