@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gui/app/controller.h"
+#include "gui/app/tasks.h"
 
 #include <gtest/gtest.h>
 
@@ -14,34 +15,9 @@ namespace korvane::controllertest {
 
 using namespace std::chrono_literals;
 
-// Tasks of the controller (effects, Select's requests), joined at the end of a test.
-class Tasks {
-public:
-    ~Tasks() { JoinAll(); }
-    void Go(std::function<void()> fn) {
-        std::lock_guard lock(mu_);
-        threads_.emplace_back(std::move(fn));
-    }
-    void JoinAll() {
-        for (;;) {
-            std::vector<std::thread> batch;
-            {
-                std::lock_guard lock(mu_);
-                if (threads_.empty()) return;
-                batch.swap(threads_);
-            }
-            for (auto& t : batch) t.join();
-        }
-    }
-
-private:
-    std::mutex mu_;
-    std::vector<std::thread> threads_;
-};
-
 struct Harness {
     std::shared_ptr<gui::app::ManualClock> clock = std::make_shared<gui::app::ManualClock>(base::Time::Now());
-    Tasks tasks;
+    gui::app::TaskGroup tasks;  // the controller's effect tasks, joined at the end of a test
     std::mutex mu;
     std::condition_variable changed;
     std::vector<gui::prefs::Prefs> saves;  // every preferences save, in order
@@ -57,7 +33,7 @@ struct Harness {
         gui::app::Options options;
         options.clock = clock;
         options.supervisor = std::move(supervisor);
-        options.spawn = [this](std::function<void()> fn) { tasks.Go(std::move(fn)); };
+        options.spawn = tasks.Spawner();
         c = gui::app::Controller::New(
             std::move(endpoint),
             [this](const std::string& url) {

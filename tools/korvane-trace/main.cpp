@@ -5,6 +5,7 @@
 
 #include "base/gofmt.h"
 #include "gui/app/controller.h"
+#include "gui/app/tasks.h"
 
 #include <CLI/CLI.hpp>
 
@@ -25,30 +26,6 @@ namespace {
 constexpr std::string_view kActions =
     "connect, disconnect, toggle, select CODE, auto, reconnect on|off, login, cancel-login, logout, "
     "seen-onboarding, check-update, apply-update, load-locations, retry, clear-error, sleep SECONDS, quit";
-
-// Short tasks started for actions and for the controller's own effects; all are joined before exit.
-class Tasks {
-public:
-    void Go(std::function<void()> fn) {
-        std::lock_guard lock(mu_);
-        threads_.emplace_back(std::move(fn));
-    }
-    void JoinAll() {
-        for (;;) {
-            std::vector<std::thread> batch;
-            {
-                std::lock_guard lock(mu_);
-                if (threads_.empty()) return;
-                batch.swap(threads_);
-            }
-            for (auto& t : batch) t.join();
-        }
-    }
-
-private:
-    std::mutex mu_;
-    std::vector<std::thread> threads_;
-};
 
 // Prints a line whenever the snapshot's line differs from the last one printed.
 class Printer {
@@ -72,7 +49,7 @@ private:
 void note(std::string_view text) { std::fprintf(stderr, "korvane-trace: %.*s\n", int(text.size()), text.data()); }
 
 // Runs one input line; false to stop.
-bool act(Controller& c, Tasks& tasks, const base::Context& ctx, const std::string& input) {
+bool act(Controller& c, gui::app::TaskGroup& tasks, const base::Context& ctx, const std::string& input) {
     std::istringstream in(input);
     std::string verb, arg;
     in >> verb >> arg;
@@ -163,10 +140,10 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    Tasks tasks;
+    gui::app::TaskGroup tasks;  // actions and the controller's effects, joined before exit
     auto clock = gui::app::NewSystemClock();
     gui::app::Options options{.clock = clock, .supervisor = nullptr,
-                              .spawn = [&tasks](std::function<void()> fn) { tasks.Go(std::move(fn)); },
+                              .spawn = tasks.Spawner(),
                               .newClient = nullptr};
     gui::app::Browser browser;
     if (!openBrowser) {
