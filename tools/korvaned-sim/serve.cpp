@@ -116,6 +116,7 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         if (!page) return fail(page.error());
         sim.SetPageURL(fmt::format("http://127.0.0.1:{}", *page));
         std::string socket = o.paths.socket;
+        sim.SetCloseListeners([&server] { server.Close(false); });
         sim.SetSocketMode([socket](unsigned m) { return ChmodSocket(socket, m); });
         WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", ::getpid()));
 

@@ -62,10 +62,16 @@ void Sim::Start(std::function<void()> stop) {
     asio::co_spawn(io_, statsLoop(), asio::detached);
 }
 
+// From here on the process is leaving: no new connections, and requests on kept-alive ones are refused.
+void Sim::goAway() {
+    stopping_ = true;
+    if (closeListeners_) closeListeners_();
+}
+
 void Sim::Shutdown() {
     if (stopping_) return;
-    stopping_ = true;
     log("info", "shutting down");
+    goAway();
     ++gen_;
     if (attempt_) attempt_->cancel();
     hub_.EndAll(false);

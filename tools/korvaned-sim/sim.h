@@ -54,6 +54,9 @@ public:
     void SetPageURL(std::string url) { pageURL_ = std::move(url); }
     // Set once the TCP listener listens: its "HOST:PORT" with the port actually bound.
     void SetTCPAddress(std::string addr) { tcpAddr_ = std::move(addr); }
+    // Called when the process is about to go away: stops accepting connections (and removes the socket
+    // files), so clients see the service gone from the moment it decides to leave.
+    void SetCloseListeners(std::function<void()> f) { closeListeners_ = std::move(f); }
     // Called with a mode to change the control socket's permission bits (the "refuse" fault).
     void SetSocketMode(std::function<bool(unsigned mode)> f) { socketMode_ = std::move(f); }
 
@@ -116,6 +119,8 @@ private:
     std::mt19937_64 rng_;
     std::function<void()> stop_;
     std::function<bool(unsigned)> socketMode_;
+    std::function<void()> closeListeners_;
+    void goAway();
     std::string pageURL_;
     std::string tcpAddr_;
     std::chrono::steady_clock::time_point started_;

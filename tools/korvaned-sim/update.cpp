@@ -88,7 +88,9 @@ awaitable<Reply> Sim::apply(const Request& r) {
 // Leaves the event loop shortly (so the reply that announced it goes out first); main then closes every
 // socket, stays away for `downtime` and executes itself again with the same arguments.
 void Sim::restart(Duration downtime) {
+    if (stopping_) return;
     exit_ = Exit::Restart;
+    goAway();
     restartDowntime_ = downtime;
     auto t = std::make_shared<asio::steady_timer>(io_, std::chrono::milliseconds(150));
     t->async_wait([this, t](auto) {
