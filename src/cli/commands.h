@@ -32,6 +32,9 @@ Command newDebugCmd(Env& e);
 Command newHelpCmd(const Command& root, ui::Stream& out);
 Command newCompletionCmd(const Command& root, ui::Stream& out);
 
+// Prints a status as JSON with --json, else as the status block; a failed call is returned.
+base::Error showStatus(const Env& e, const base::Result<ipc::Status>& status);
+
 // ---- connect, locations
 
 // " to Germany" for a country, "" without one.

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <functional>
+
 namespace korvane::cli {
 
 namespace {
@@ -61,17 +63,23 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
 
 std::string parentOf(const std::string& path) { return path.substr(0, path.rfind(' ')); }
 
+// One line per way of naming a command after its parent: line(words as typed, the command's path).
+std::string perName(const std::vector<Node>& all, const std::function<std::string(std::string, const std::string&)>& line) {
+    std::string out;
+    for (size_t i = 1; i < all.size(); ++i) {
+        for (const std::string& name : all[i].names) out += line(parentOf(all[i].path) + " " + name, all[i].path);
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string BashCompletion(const Command& root) {
     auto all = nodes(root);
-    std::string moves, words;
-    for (const Node& n : all) {
-        if (n.path == root.Name()) continue;
-        for (const std::string& name : n.names) {
-            moves += fmt::format("            \"{} {}\") path=\"{}\" ;;\n", parentOf(n.path), name, n.path);
-        }
-    }
+    std::string words;
+    std::string moves = perName(all, [](const std::string& typed, const std::string& path) {
+        return fmt::format("            \"{}\") path=\"{}\" ;;\n", typed, path);
+    });
     for (const Node& n : all) {
         std::string list;
         for (const Command* s : n.subs) list += s->Name() + " ";
@@ -104,20 +112,16 @@ std::string ZshCompletion(const Command& root) {
     auto qd = [](std::string_view name, std::string_view help) {
         return "'" + replaceAll(std::string(name), ":", "\\:") + ":" + replaceAll(std::string(help), "'", "'\\''") + "'";
     };
-    std::string moves, lists;
-    for (const Node& n : all) {
-        if (n.path == root.Name()) continue;
-        for (const std::string& name : n.names) {
-            moves += fmt::format("            {}) path={} ;;\n", q(parentOf(n.path) + " " + name), q(n.path));
-        }
-    }
+    std::string lists;
+    std::string moves = perName(all, [&](const std::string& typed, const std::string& path) {
+        return fmt::format("            {}) path={} ;;\n", q(typed), q(path));
+    });
     for (const Node& n : all) {
         std::string cmds, flags;
         for (const Command* s : n.subs) cmds += " " + qd(s->Name(), s->shortHelp);
         for (const Flag* f : n.flags) flags += " " + qd("--" + f->name, f->help);
         lists += fmt::format("        {}) cmds=({}); flags=({}) ;;\n", q(n.path), cmds, flags);
     }
-    (void)q;
     return fmt::format(
         "#compdef {0}\n"
         "# zsh completion for {0}\n"
@@ -179,17 +183,14 @@ std::string FishCompletion(const Command& root) {
 std::string PowerShellCompletion(const Command& root) {
     auto all = nodes(root);
     auto q = [](std::string_view s) { return "'" + replaceAll(std::string(s), "'", "''") + "'"; };
-    std::string moves, items;
-    for (const Node& n : all) {
-        if (n.path == root.Name()) continue;
-        for (const std::string& name : n.names) {
-            moves += fmt::format("            {} {{ $path = {} }}\n", q(parentOf(n.path) + " " + name), q(n.path));
-        }
-    }
+    std::string items;
+    std::string moves = perName(all, [&](const std::string& typed, const std::string& path) {
+        return fmt::format("            {} {{ $path = {} }}\n", q(typed), q(path));
+    });
     for (const Node& n : all) {
         std::string list;
-        for (const Command* s : n.subs) list += fmt::format(" @({}, {}),", q(s->Name()), q(s->shortHelp));
-        for (const Flag* f : n.flags) list += fmt::format(" @({}, {}),", q("--" + f->name), q(f->help));
+        for (const Command* s : n.subs) list += " " + q(s->Name() + "|" + s->shortHelp) + ",";
+        for (const Flag* f : n.flags) list += " " + q("--" + f->name + "|" + f->help) + ",";
         if (!list.empty()) list.pop_back();
         items += fmt::format("        {} {{ @({}) }}\n", q(n.path), list);
     }
@@ -209,8 +210,11 @@ std::string PowerShellCompletion(const Command& root) {
         "    $items = switch ($path) {{\n"
         "{2}"
         "    }}\n"
-        "    $items | Where-Object {{ $_[0] -like \"$wordToComplete*\" }} | ForEach-Object {{\n"
-        "        [System.Management.Automation.CompletionResult]::new($_[0], $_[0], 'ParameterValue', $_[1])\n"
+        "    foreach ($item in $items) {{\n"
+        "        $name, $about = $item -split '\\|', 2\n"
+        "        if ($name -like \"$wordToComplete*\") {{\n"
+        "            [System.Management.Automation.CompletionResult]::new($name, $name, 'ParameterValue', $about)\n"
+        "        }}\n"
         "    }}\n"
         "}}\n",
         root.Name(), moves, items);

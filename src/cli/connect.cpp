@@ -59,29 +59,10 @@ base::Error connect(const base::Context& ctx, Env& e, const Args& args, bool fas
     return {};
 }
 
-base::Error disconnect(const base::Context& ctx, Env& e) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto st = client->Disconnect(rctx);
-    if (!st) return st.error();
-    if (e.json) {
-        printJSON(e.out.Writer(), *st);
-    } else {
-        printStatus(e.out, &*st);
-    }
-    return {};
-}
-
 std::string locationName(const ipc::Location& l) { return l.Name.empty() ? country::Name(l.CountryCode) : l.Name; }
 
 base::Error locations(const base::Context& ctx, Env& e) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto list = client->Locations(rctx);
+    auto list = e.request(ctx, [](const ipc::Client& c, const base::Context& r) { return c.Locations(r); });
     if (!list) return list.error();
     if (e.json) {
         printJSON(e.out.Writer(), *list);
@@ -121,7 +102,9 @@ Command newConnectCmd(Env& e) {
 
 Command newDisconnectCmd(Env& e) {
     Command c{.use = "disconnect", .shortHelp = "Turn the VPN off"};
-    c.run = [&e](const base::Context& ctx, const Args&) { return disconnect(ctx, e); };
+    c.run = [&e](const base::Context& ctx, const Args&) {
+        return showStatus(e, e.request(ctx, [](const ipc::Client& c, const base::Context& r) { return c.Disconnect(r); }));
+    };
     return c;
 }
 

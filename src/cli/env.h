@@ -10,6 +10,7 @@
 #include <chrono>
 #include <iosfwd>
 #include <string>
+#include <utility>
 
 namespace korvane::cli {
 
@@ -28,9 +29,23 @@ struct Env {
     // access refused, an endpoint that does not parse).
     base::Result<ipc::Client> client(const base::Context& ctx) const;
     base::Result<ipc::Client> clientWithTimeout(const base::Context& ctx, std::chrono::nanoseconds timeout) const;
+
+    // Gets a client and makes one call on it, call(client, requestContext), under a --timeout child of ctx.
+    template <class F>
+    auto request(const base::Context& ctx, F&& call) const
+        -> decltype(call(std::declval<const ipc::Client&>(), ctx));
 };
 
 // A child of ctx that ends `d` from now when d is above 0, else one that can only be cancelled.
 std::pair<base::Context, base::CancelFunc> withTimeout(const base::Context& ctx, std::chrono::nanoseconds d);
+
+template <class F>
+auto Env::request(const base::Context& ctx, F&& call) const -> decltype(call(std::declval<const ipc::Client&>(), ctx)) {
+    auto c = client(ctx);
+    if (!c) return c.error();
+    auto [rctx, cancel] = withTimeout(ctx, timeout);
+    base::CancelOnExit guard(cancel);
+    return call(*c, rctx);
+}
 
 }  // namespace korvane::cli

@@ -203,11 +203,7 @@ base::Error logout(const base::Context& ctx, const Env& e, bool force) {
 }
 
 base::Error account(const base::Context& ctx, const Env& e) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto st = client->Status(rctx);
+    auto st = e.request(ctx, [](const ipc::Client& c, const base::Context& r) { return c.Status(r); });
     if (!st) return st.error();
     if (e.json) {
         ipc::Json out = ipc::Json::object();

@@ -36,21 +36,20 @@ std::unique_ptr<Command> newRootCmd(Env& e) {
 
 Command newStatusCmd(Env& e) {
     Command c{.use = "status", .shortHelp = "Show whether the VPN is on"};
-    c.run = [&e](const base::Context& ctx, const Args&) -> base::Error {
-        auto client = e.client(ctx);
-        if (!client) return client.error();
-        auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-        base::CancelOnExit guard(cancel);
-        auto st = client->Status(rctx);
-        if (!st) return st.error();
-        if (e.json) {
-            printJSON(e.out.Writer(), *st);
-        } else {
-            printStatus(e.out, &*st);
-        }
-        return {};
+    c.run = [&e](const base::Context& ctx, const Args&) {
+        return showStatus(e, e.request(ctx, [](const ipc::Client& c, const base::Context& r) { return c.Status(r); }));
     };
     return c;
+}
+
+base::Error showStatus(const Env& e, const base::Result<ipc::Status>& st) {
+    if (!st) return st.error();
+    if (e.json) {
+        printJSON(e.out.Writer(), *st);
+    } else {
+        printStatus(e.out, &*st);
+    }
+    return {};
 }
 
 }  // namespace korvane::cli

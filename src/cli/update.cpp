@@ -22,16 +22,21 @@ void printNotRunning(const Env& e, const ipc::UpdateState& u) {
     e.out.Result(Symbol::Notice, fmt::format("Version {} is installed but not running yet", u.Latest));
 }
 
-void printUpdateOffer(const Env& e, const ipc::UpdateState& u) {
+// "Update available", the installed and latest versions, and one dimmed line on what to expect.
+void printAvailable(const Env& e, const ipc::UpdateState& u, std::string_view note) {
     const ui::Printer& p = e.out;
-    p.Blank();
     p.Result(Symbol::Notice, "Update available");
     p.Blank();
     p.Field("Installed", u.Current);
     p.Field("Latest", p.Bold(u.Latest));
     p.Blank();
-    p.Line(p.Dim("Korvane restarts to finish, so the VPN disconnects for a moment."));
+    p.Line(p.Dim(note));
     p.Blank();
+}
+
+void printUpdateOffer(const Env& e, const ipc::UpdateState& u) {
+    e.out.Blank();
+    printAvailable(e, u, "Korvane restarts to finish, so the VPN disconnects for a moment.");
 }
 
 void printUpdateCheck(const Env& e, const ipc::UpdateState& u) {
@@ -42,13 +47,7 @@ void printUpdateCheck(const Env& e, const ipc::UpdateState& u) {
         p.Line(p.Dim("Finish it with: kvctl update"));
         p.Blank();
     } else if (u.Status == ipc::update::Available) {
-        p.Result(Symbol::Notice, "Update available");
-        p.Blank();
-        p.Field("Installed", u.Current);
-        p.Field("Latest", p.Bold(u.Latest));
-        p.Blank();
-        p.Line(p.Dim("Install it with: kvctl update"));
-        p.Blank();
+        printAvailable(e, u, "Install it with: kvctl update");
     } else if (u.Status == ipc::update::Current) {
         p.Result(Symbol::Ok, "Korvane is up to date " + p.Dim("(" + u.Current + ")"));
         p.Blank();

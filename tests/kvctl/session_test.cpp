@@ -180,6 +180,7 @@ TEST(Session, HelpVersionAndCompletion) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.rfind("Signs in by approving this computer in a browser.\n\nYou get a link", 0), 0u);
 
+    // The bash script completes commands, aliases and each command's flags.
     auto bash = Kvctl({"completion", "bash"});
     ASSERT_EQ(bash.status, 0);
     char path[] = "/tmp/kvctl-completion-XXXXXX";
@@ -187,7 +188,20 @@ TEST(Session, HelpVersionAndCompletion) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, bash.out.data(), bash.out.size()), static_cast<ssize_t>(bash.out.size()));
     close(fd);
-    EXPECT_EQ(std::system(("bash -n " + std::string(path)).c_str()), 0);
+    auto complete = [&](const std::string& words, int current) {
+        std::string cmd = "bash -c 'source " + std::string(path) + "; COMP_WORDS=(" + words +
+                          "); COMP_CWORD=" + std::to_string(current) + "; _kvctl; echo \"${COMPREPLY[*]}\"'";
+        std::string out;
+        FILE* f = popen(cmd.c_str(), "r");
+        char buf[512];
+        while (f && fgets(buf, sizeof buf, f)) out += buf;
+        if (f) pclose(f);
+        return out;
+    };
+    EXPECT_EQ(complete("kvctl con", 1), "connect\n");
+    EXPECT_EQ(complete("kvctl countries --", 2), "--json --help\n");
+    EXPECT_EQ(complete("kvctl update --", 2), "--json --check --yes --help\n");
+    EXPECT_EQ(complete("kvctl a", 1), "\n");  // hidden commands are not offered
     unlink(path);
 }
 
