@@ -3,6 +3,7 @@
 #include "base/context.h"
 #include "ipc/client.h"
 #include "stream_log.h"
+#include "helpers.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +16,9 @@ namespace {
 using namespace std::chrono_literals;
 using simtest::SeenEvent;
 using simtest::StreamLog;
+using simtest::codeOf;
+using simtest::start;
 using testsupport::SimProcess;
-
-std::unique_ptr<SimProcess> start(testsupport::SimConfig cfg) {
-    auto sim = SimProcess::Start(std::move(cfg));
-    if (!sim) ADD_FAILURE() << sim.error().Text();
-    return sim ? std::move(*sim) : nullptr;
-}
-
-std::unique_ptr<SimProcess> start(std::vector<std::string> flags = {}) {
-    testsupport::SimConfig cfg;
-    cfg.flags = std::move(flags);
-    return start(std::move(cfg));
-}
 
 TEST(SimEvents, EveryEventTypeDuringASession) {
     auto sim = start({"--auto-approve", "50ms"});

@@ -2,6 +2,7 @@
 #include "base/context.h"
 #include "ipc/client.h"
 #include "ipc/config.h"
+#include "helpers.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -15,24 +16,9 @@ namespace korvane {
 namespace {
 
 using testsupport::SimConfig;
+using simtest::codeOf;
+using simtest::start;
 using testsupport::SimProcess;
-
-std::unique_ptr<SimProcess> start(SimConfig cfg) {
-    auto sim = SimProcess::Start(std::move(cfg));
-    if (!sim) ADD_FAILURE() << sim.error().Text();
-    return sim ? std::move(*sim) : nullptr;
-}
-
-std::unique_ptr<SimProcess> start(std::vector<std::string> flags = {}) {
-    testsupport::SimConfig cfg;
-    cfg.flags = std::move(flags);
-    return start(std::move(cfg));
-}
-
-std::string codeOf(const base::Error& err) {
-    auto* e = base::As<ipc::Error>(err);
-    return e ? e->Code : "(not a service error: " + err.Text() + ")";
-}
 
 TEST(SimRoutes, SignedOutServiceReportsItselfAndRefusesAccountRoutes) {
     auto sim = start();

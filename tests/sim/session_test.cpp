@@ -3,6 +3,7 @@
 #include "base/context.h"
 #include "ipc/client.h"
 #include "stream_log.h"
+#include "helpers.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,9 @@ namespace {
 using namespace std::chrono_literals;
 using simtest::SeenEvent;
 using simtest::StreamLog;
+using simtest::codeOf;
+using simtest::start;
 using testsupport::SimProcess;
-
-std::unique_ptr<SimProcess> start(testsupport::SimConfig cfg) {
-    auto sim = SimProcess::Start(std::move(cfg));
-    if (!sim) ADD_FAILURE() << sim.error().Text();
-    return sim ? std::move(*sim) : nullptr;
-}
-
-std::unique_ptr<SimProcess> start(std::vector<std::string> flags = {}) {
-    testsupport::SimConfig cfg;
-    cfg.flags = std::move(flags);
-    return start(std::move(cfg));
-}
-
-std::string codeOf(const base::Error& err) {
-    auto* e = base::As<ipc::Error>(err);
-    return e ? e->Code : "(not a service error: " + err.Text() + ")";
-}
 
 std::vector<std::string> statesOf(const std::vector<SeenEvent>& events) {
     std::vector<std::string> out;

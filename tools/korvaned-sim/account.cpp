@@ -37,10 +37,8 @@ std::string formValue(std::string_view body, std::string_view key) {
 }  // namespace
 
 awaitable<Reply> Sim::login(const Request& r) {
-    if (!base::TrimSpace(r.body).empty()) {
-        auto d = ipc::Decode<ipc::LoginRequest>(r.body);
-        if (!d) co_return Fail(400, ipc::code::BadRequest, fmt::format("invalid sign-in request: {}", d.error()));
-    }
+    ipc::LoginRequest req;
+    if (auto bad = DecodeBody(r, "sign-in", req)) co_return *bad;
     uint64_t gen = ++loginGen_;
     std::string code;
     for (int i = 0; i < 8; ++i) code += codeAlphabet[uniform<size_t>(0, codeAlphabet.size() - 1)];

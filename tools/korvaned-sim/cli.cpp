@@ -97,42 +97,31 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
         out.exitCode = app.exit(e);
         return out;
     }
+    auto usage = [&](const std::string& why) {
+        std::cerr << "korvaned-sim: " << why << "\n";
+        out.exitCode = 2;
+        return out;
+    };
     if (!mode.empty()) {
         auto m = ParseUpdateMode(mode);
-        if (!m) {
-            std::cerr << "korvaned-sim: " << m.error().Text() << "\n";
-            out.exitCode = 2;
-            return out;
-        }
+        if (!m) return usage(m.error().Text());
         o.updateMode = *m;
     }
     if (!autoApprove.empty()) {
         auto d = ParseDuration(autoApprove);
-        if (!d) {
-            std::cerr << "korvaned-sim: --auto-approve: " << d.error().Text() << "\n";
-            out.exitCode = 2;
-            return out;
-        }
+        if (!d) return usage("--auto-approve: " + d.error().Text());
         o.autoApprove = *d;
     }
-    if (!seed.empty()) {
-        try {
-            o.seed = std::stoull(seed);
-            o.seeded = true;
-        } catch (...) {
-            std::cerr << "korvaned-sim: --seed: want a number\n";
-            out.exitCode = 2;
-            return out;
-        }
+    o.seeded = !seed.empty();
+    if (o.seeded) {
+        char* end = nullptr;
+        o.seed = std::strtoull(seed.c_str(), &end, 10);
+        if (*end != '\0') return usage("--seed: want a number");
     } else {
         o.seed = std::random_device{}();
     }
     auto where = ResolvePaths(root, endpoint, admin);
-    if (!where) {
-        std::cerr << "korvaned-sim: " << where.error().Text() << "\n";
-        out.exitCode = 2;
-        return out;
-    }
+    if (!where) return usage(where.error().Text());
     o.paths = where->paths;
     o.root = where->root;
     if (o.tcp.empty()) o.tcp = where->tcp;

@@ -15,6 +15,9 @@
 #include "ipc/records.h"
 #include "options.h"
 #include "store.h"
+#include "base/gofmt.h"
+
+#include <fmt/format.h>
 
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/io_context.hpp>
@@ -148,5 +151,16 @@ private:
 // Envelope replies.
 Reply OK(std::string data = {});
 Reply Fail(int status, std::string_view code, std::string message);
+
+// The request's body as a T (an empty body gives the empty record), or the "bad_request" reply that says
+// why it is not one; `what` names the request in that reply.
+template <class T>
+std::optional<Reply> DecodeBody(const Request& r, std::string_view what, T& out) {
+    if (base::TrimSpace(r.body).empty()) return std::nullopt;
+    auto d = ipc::Decode<T>(r.body);
+    if (!d) return Fail(400, ipc::code::BadRequest, fmt::format("invalid {} request: {}", what, d.error()));
+    out = *d;
+    return std::nullopt;
+}
 
 }  // namespace korvane::sim

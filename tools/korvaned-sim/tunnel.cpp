@@ -39,11 +39,7 @@ std::string Sim::nodeFor(const Place&) { return fmt::format("203.0.113.{}:443", 
 
 awaitable<Reply> Sim::connect(const Request& r) {
     ipc::ConnectRequest req;
-    if (!base::TrimSpace(r.body).empty()) {
-        auto d = ipc::Decode<ipc::ConnectRequest>(r.body);
-        if (!d) co_return Fail(400, ipc::code::BadRequest, fmt::format("invalid connect request: {}", d.error()));
-        req = *d;
-    }
+    if (auto bad = DecodeBody(r, "connect", req)) co_return *bad;
     if (!persisted_.account) co_return Fail(401, ipc::code::NotSignedIn, "sign in to connect");
     std::string code = upperTrim(req.Country);
     if (code.empty() && !req.Fastest) code = upperTrim(ipc::ConfigString(config_, "vpn", "country"));
@@ -178,11 +174,7 @@ awaitable<void> Sim::reconnectLoop(uint64_t gen, std::string code, int failures)
 
 awaitable<Reply> Sim::probe(const Request& r) {
     ipc::ProbeRequest req;
-    if (!base::TrimSpace(r.body).empty()) {
-        auto d = ipc::Decode<ipc::ProbeRequest>(r.body);
-        if (!d) co_return Fail(400, ipc::code::BadRequest, fmt::format("invalid probe request: {}", d.error()));
-        req = *d;
-    }
+    if (auto bad = DecodeBody(r, "probe", req)) co_return *bad;
     if (!persisted_.account) co_return Fail(401, ipc::code::NotSignedIn, "sign in to test locations");
     std::string code = upperTrim(req.Country);
     const Place* place = code.empty() ? &Fastest() : FindPlace(code);

@@ -34,11 +34,7 @@ awaitable<Reply> Sim::checkRoute() {
 
 awaitable<Reply> Sim::apply(const Request& r) {
     ipc::UpdateApplyRequest req;
-    if (!base::TrimSpace(r.body).empty()) {
-        auto d = ipc::Decode<ipc::UpdateApplyRequest>(r.body);
-        if (!d) co_return Fail(400, ipc::code::BadRequest, fmt::format("invalid update request: {}", d.error()));
-        req = *d;
-    }
+    if (auto bad = DecodeBody(r, "update", req)) co_return *bad;
     if (installing_) co_return Fail(409, ipc::code::Conflict, "an update is already being installed");
     check();
     bool available = opt_.latest != persisted_.version;
