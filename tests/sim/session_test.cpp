@@ -10,6 +10,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace korvane {
@@ -267,6 +268,12 @@ TEST(SimUpdate, Modes) {
         EXPECT_EQ(!r->RestartCommand.empty(), k.command) << r->RestartCommand;
         EXPECT_TRUE(r->State.RestartPending);
         EXPECT_TRUE(c.Status(base::Background())->Update->RestartPending);
+        if (k.command) {  // the command really finishes the update
+            ASSERT_EQ(std::system(r->RestartCommand.c_str()), 0) << r->RestartCommand;
+            std::this_thread::sleep_for(300ms);
+            ASSERT_FALSE(sim->WaitReady(5s));
+            EXPECT_EQ(c.Status(base::Background())->Version, "v2.4.0");
+        }
     }
     // Up to date: a check says "current", an install needs force.
     auto sim = start({"--latest", "v2.3.0"});

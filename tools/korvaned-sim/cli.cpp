@@ -62,12 +62,16 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
     std::string root, endpoint, admin, mode, autoApprove, seed;
     CLI::App app{"korvaned-sim: the development service (simulated tunnel)", "korvaned-sim"};
     app.footer(HelpText());
-    app.add_option("--root", root, "directory for config.yaml, state/, logs/ and run/ (or KORVANE_ROOT)");
-    app.add_option("--endpoint", endpoint, "unix:PATH to listen on (default: the layout's run/korvaned.sock)");
-    app.add_option("--tcp", o.tcp, "also listen on HOST:PORT, requiring the token in X-Korvane-Token");
-    app.add_option("--admin", admin, "the admin (fault) socket (default: the endpoint's path + \".admin\")");
-    app.add_option("--group", o.group, "open the unix socket to this group (mode 0660; default owner only)");
-    app.add_option("--seed", seed, "random seed, for repeatable codes, nodes and traffic");
+    app.add_option("--root", root, "directory for config.yaml, state/, logs/ and run/ (or KORVANE_ROOT)")->type_name("DIR");
+    app.add_option("--endpoint", endpoint, "unix:PATH to listen on (default: the layout's run/korvaned.sock)")
+        ->type_name("ENDPOINT");
+    app.add_option("--tcp", o.tcp, "also listen on HOST:PORT, requiring the token in X-Korvane-Token")
+        ->type_name("HOST:PORT");
+    app.add_option("--admin", admin, "the admin (fault) socket (default: the endpoint's path + \".admin\")")
+        ->type_name("PATH");
+    app.add_option("--group", o.group, "open the unix socket to this group (mode 0660; default owner only)")
+        ->type_name("GROUP");
+    app.add_option("--seed", seed, "random seed, for repeatable codes, nodes and traffic")->type_name("N");
     durationFlag(app, "--connect-delay", o.connectDelay, "how long a connection attempt takes (1.8s)");
     durationFlag(app, "--disconnect-delay", o.disconnectDelay, "how long taking the tunnel down takes (400ms)");
     durationFlag(app, "--reconnect-delay", o.reconnectDelay, "wait before each reconnect attempt (3s)");
@@ -134,7 +138,7 @@ A development service that speaks the whole control plane and simulates the tunn
 configuration and updates. Its status reports engine "simulated": it never carries traffic.
 
 Commands:
-  korvaned-sim [serve] [flags]          run the service in the foreground (Ctrl-C stops it)
+  korvaned-sim [serve] [flags]          run the service in the foreground (Ctrl-C stops it, SIGHUP restarts it)
   korvaned-sim service status           prints "running", "stopped" or "not installed"
   korvaned-sim service start|stop|restart
   korvaned-sim install [--start] [serve flags]   mark installed (recording the flags), optionally start

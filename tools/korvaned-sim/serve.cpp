@@ -33,15 +33,6 @@ std::string SelfPath() {
     return ec ? std::string("korvaned-sim") : p.string();
 }
 
-std::string ShellQuote(const std::string& s) {
-    bool plain = !s.empty() && s.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
-                                                   "/._-+=:,@") == std::string::npos;
-    if (plain) return s;
-    std::string out = "'";
-    for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
 namespace {
 
 // 128 random bits as hex, from the kernel's generator.
@@ -84,9 +75,8 @@ int Serve(Options o, const std::vector<std::string>& argv) {
     if (auto err = store.EnsureDirs()) return fail(err);
     auto config = store.LoadConfig(o.updateSection);
     if (!config) return fail(config.error());
-    if (o.restartCommand.empty()) {
-        o.restartCommand = SelfPath() + " service restart" + (o.root.empty() ? "" : " --root " + ShellQuote(o.root));
-    }
+    // SIGHUP restarts the service, so this command finishes an update whether or not it was installed.
+    if (o.restartCommand.empty()) o.restartCommand = fmt::format("kill -HUP {}", ::getpid());
     std::string token = platform::Getenv("KORVANE_TOKEN");
     if (!o.tcp.empty()) {
         if (token.empty()) token = newToken();
@@ -120,9 +110,11 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         sim.SetSocketMode([socket](unsigned m) { return ChmodSocket(socket, m); });
         WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", ::getpid()));
 
-        asio::signal_set signals(io, SIGINT, SIGTERM);
-        signals.async_wait([&](const boost::system::error_code& ec, int) {
-            if (!ec) sim.Shutdown();
+        asio::signal_set signals(io, SIGINT, SIGTERM, SIGHUP);
+        signals.async_wait([&](const boost::system::error_code& ec, int signal) {
+            if (ec) return;
+            if (signal == SIGHUP) sim.Restart();
+            else sim.Shutdown();
         });
         sim.Start([&] { io.stop(); });
         std::fprintf(stderr, "korvaned-sim %s listening on unix:%s%s (admin %s, sign-in page %s)\n",

@@ -14,8 +14,6 @@ int Serve(Options options, const std::vector<std::string>& argv);
 
 // The path of this program's executable (links resolved).
 std::string SelfPath();
-// `s` as one word for a POSIX shell.
-std::string ShellQuote(const std::string& s);
 
 // The pid file of a running service: the runtime directory's korvaned.pid.
 std::string PidFile(const Paths& p);

@@ -45,6 +45,8 @@ public:
     void Start(std::function<void()> stop);
     // Ends gracefully: open streams end, waiting requests fail with "daemon_stopping", then `stop`.
     void Shutdown();
+    // Goes away and comes back as a restart does (SIGHUP).
+    void Restart() { restart(opt_.restartDowntime); }
     Exit ExitMode() const { return exit_; }
     Duration RestartDowntime() const { return restartDowntime_; }
 
