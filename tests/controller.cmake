@@ -4,6 +4,11 @@ if(NOT WIN32)
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/controller/session_test.cpp
     DEPS korvane::gui_app korvane::simfixture)
   add_dependencies(controller_test korvaned-sim)
+
+  korvane_test(NAME trace_test LABELS app e2e
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/trace_test.cpp
+    DEPS korvane::simfixture)
+  add_dependencies(trace_test korvaned-sim korvane-trace)
 endif()
 
 # Sets KORVANE_ROOT for its whole process, so it runs alone.
