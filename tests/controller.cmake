@@ -8,7 +8,9 @@ if(NOT WIN32)
   korvane_test(NAME trace_test LABELS app e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/trace_test.cpp
     DEPS korvane::simfixture)
-  add_dependencies(trace_test korvaned-sim korvane-trace)
+  if(TARGET trace_test)  # not built in the ThreadSanitizer configuration
+    add_dependencies(trace_test korvaned-sim korvane-trace)
+  endif()
 endif()
 
 # Sets KORVANE_ROOT for its whole process, so it runs alone.

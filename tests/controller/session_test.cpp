@@ -156,7 +156,7 @@ TEST(ControllerSession, FailuresAreWordedAndUndone) {
     EXPECT_EQ(st.Error, "Korvane is busy with another request. Try again in a moment.");
 }
 
-TEST(ControllerSession, SignInApprovedDeniedAndExpiredByTheClock) {
+TEST(ControllerSession, SignInDeniedThenApproved) {
     Session s(std::vector<std::string>{});
     ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Route() == Route::RouteOnboarding; }));
     s.h->c->SeenOnboarding();
@@ -176,16 +176,6 @@ TEST(ControllerSession, SignInApprovedDeniedAndExpiredByTheClock) {
     ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Login.Status == "denied"; }));
     EXPECT_EQ(s.h->State().Error, "The sign-in was declined in the browser.");
 
-    // The clock expires a pending sign-in 5 seconds after its expiry.
-    c.StartLogin(s.h->ctx);
-    st = s.h->State();
-    ASSERT_EQ(st.Login.Status, "pending");
-    EXPECT_EQ(st.Error, "");
-    s.h->clock->Advance(st.Login.ExpiresAt.Sub(s.h->clock->Now()) + 5s);
-    s.h->clock->Advance(1s);
-    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Login.Status == "expired"; }));
-    EXPECT_EQ(s.h->State().Error, "That sign-in request expired. Start a new one.");
-
     // A browser that cannot open leaves the sign-in pending with the copy-the-link sentence.
     s.h->browserError = base::New("no browser");
     c.StartLogin(s.h->ctx);
@@ -197,6 +187,22 @@ TEST(ControllerSession, SignInApprovedDeniedAndExpiredByTheClock) {
     EXPECT_EQ(s.h->State().Error, "");
     c.CancelLogin(s.h->ctx);
     EXPECT_EQ(s.h->State().Login.Status, "");
+}
+
+// Moving the clock also ticks the status resynchronisation, whose reply may land after later events; this
+// test therefore gets a service of its own.
+TEST(ControllerSession, PendingSignInExpiresByTheClock) {
+    Session s(std::vector<std::string>{});
+    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Link == LinkPhase::LinkLive; }));
+    auto& c = *s.h->c;
+    c.StartLogin(s.h->ctx);
+    auto st = s.h->State();
+    ASSERT_EQ(st.Login.Status, "pending");
+    EXPECT_EQ(st.Error, "");
+    s.h->clock->Advance(st.Login.ExpiresAt.Sub(s.h->clock->Now()) + 5s);
+    s.h->clock->Advance(1s);
+    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Login.Status == "expired"; }));
+    EXPECT_EQ(s.h->State().Error, "That sign-in request expired. Start a new one.");
 }
 
 TEST(ControllerSession, AdoptsASignInStartedElsewhereAndReconcilesAfterARestart) {
