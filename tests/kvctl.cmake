@@ -11,13 +11,15 @@ function(korvane_kvctl_e2e)
     return()
   endif()
   set(dir ${CMAKE_SOURCE_DIR}/tests/kvctl)
-  korvane_test(NAME kvctl_e2e_test LABELS e2e cli TIMEOUT 600
-    SOURCES ${dir}/run.cpp ${dir}/session_test.cpp ${dir}/login_test.cpp ${dir}/settings_test.cpp
-            ${dir}/update_test.cpp ${dir}/diag_test.cpp
-    DEPS korvane::simfixture korvane::cli)
-  if(TARGET kvctl_e2e_test)
-    target_include_directories(kvctl_e2e_test PRIVATE ${CMAKE_SOURCE_DIR}/tests)
-    add_dependencies(kvctl_e2e_test kvctl korvaned-sim)
-  endif()
+  korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp DEPS korvane::simfixture korvane::cli GTest::gtest)
+  target_include_directories(korvane_kvctl_e2e PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+  # One binary per area, so they run side by side.
+  foreach(area session login settings update diag)
+    korvane_test(NAME kvctl_${area}_e2e_test LABELS e2e cli TIMEOUT 300
+      SOURCES ${dir}/${area}_test.cpp DEPS korvane::kvctl_e2e)
+    if(TARGET kvctl_${area}_e2e_test)
+      add_dependencies(kvctl_${area}_e2e_test kvctl korvaned-sim)
+    endif()
+  endforeach()
 endfunction()
 cmake_language(DEFER CALL korvane_kvctl_e2e)

@@ -51,7 +51,8 @@ int Execute(const base::Context& ctx, const Args& argv, ui::Stream& out, ui::Str
     base::Error e = run(ctx, argv, env, out);
     out.Flush();
     if (!e) return 0;
-    if (base::Is(e, base::Canceled) && ctx.Done()) return 0;
+    // An interrupt ends the command quietly, whatever error the interrupted call came back with.
+    if (ctx.Done() || base::Is(e, base::Canceled)) return 0;
     printFailure(err, e);
     return base::Is(e, ipc::ErrUnreachable) ? 2 : 1;
 }

@@ -127,22 +127,28 @@ base::Error reportLogin(const Env& e, const ipc::LoginState& s) {
 }
 
 base::Error waitForLogin(const base::Context& ctx, const Env& e, const ipc::Client& client) {
-    {
+    // The sign-in state once more: an outcome reached before the stream opened sends no later event.
+    auto poll = [&]() -> std::optional<ipc::LoginState> {
         auto [rctx, cancel] = withTimeout(ctx, e.timeout);
         base::CancelOnExit guard(cancel);
         auto st = client.LoginState(rctx);
-        if (st && terminalLogin(st->Status)) return reportLogin(e, *st);
-    }
+        if (st && terminalLogin(st->Status)) return *st;
+        return std::nullopt;
+    };
+    if (auto st = poll()) return reportLogin(e, *st);
     auto [sctx, stop] = base::WithCancel(ctx);
     base::CancelOnExit guard(stop);
     std::optional<ipc::LoginState> outcome;
     base::Error err = client.Events(sctx, [&](std::string_view type, const base::Time&, std::string_view data) {
-        if (type != ipc::event::Login || outcome) return;
-        auto st = ipc::Decode<ipc::LoginState>(data);
-        if (st && terminalLogin(st->Status)) {
-            outcome = *st;
-            stop();
+        if (outcome) return;
+        if (type == ipc::event::Hello) {
+            // The greeting opens the stream: from here on every change arrives as an event.
+            outcome = poll();
+        } else if (type == ipc::event::Login) {
+            auto st = ipc::Decode<ipc::LoginState>(data);
+            if (st && terminalLogin(st->Status)) outcome = *st;
         }
+        if (outcome) stop();
     });
     if (outcome) return reportLogin(e, *outcome);
     if (err && !base::Is(err, base::Canceled)) return err;

@@ -60,24 +60,28 @@ TEST(Session, SignInConnectStatusDisconnect) {
 }
 
 TEST(Session, ConnectShowsProgressAndFailures) {
-    auto sim = StartSim({"--signed-in", "--connect-delay", "500ms"});
-    ASSERT_TRUE(sim);
+    // A slow connection, so the events below arrive while the request is outstanding.
+    auto slow = StartSim({"--signed-in", "--connect-delay", "3s"});
+    ASSERT_TRUE(slow);
     // Each different label from the service's status events is one more plain line; "connected" changes nothing.
-    Process p({"connect", "de"}, At(*sim));
+    Process p({"connect", "de"}, At(*slow));
     ASSERT_TRUE(p.WaitForErr("  Connecting to Germany\n"));
     // The event stream opens beside the request: publish until kvctl is listening. A repeated label prints
     // nothing more.
     bool seen = false;
     for (int i = 0; i < 50 && !seen; ++i) {
-        ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"reconnecting","country":"DE"}})"));
+        ASSERT_TRUE(slow->Fault("event", R"({"type":"status","data":{"state":"reconnecting","country":"DE"}})"));
         seen = p.WaitForErr("  Reconnecting to Germany\n", std::chrono::milliseconds(20));
     }
     ASSERT_TRUE(seen);
-    ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"disconnected"}})"));
-    ASSERT_TRUE(sim->Fault("event", R"({"type":"status","data":{"state":"connected"}})"));
+    ASSERT_TRUE(slow->Fault("event", R"({"type":"status","data":{"state":"disconnected"}})"));
+    ASSERT_TRUE(slow->Fault("event", R"({"type":"status","data":{"state":"connected"}})"));
     auto out = p.Wait();
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "  Connecting to Germany\n  Reconnecting to Germany\n  Disconnected to Germany\n");
+
+    auto sim = StartSim({"--signed-in"});
+    ASSERT_TRUE(sim);
 
     ASSERT_TRUE(sim->Fault("tunnel-fail", R"({"code":"engine_error","message":"handshake failed"})"));
     auto failed = Kvctl({"connect", "--fastest"}, At(*sim));
