@@ -143,7 +143,7 @@ TEST(Session, NoServiceAndRefusedAccess) {
 }
 
 TEST(Session, TerminalColourAndUnicode) {
-    auto sim = StartSim({"--signed-in", "--connect-delay", "400ms"});
+    auto sim = StartSim({"--signed-in", "--connect-delay", "800ms"});
     ASSERT_TRUE(sim);
     Options term = At(*sim, {.terminal = true});
     term.env["TERM"] = "xterm-256color";
