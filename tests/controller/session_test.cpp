@@ -85,10 +85,13 @@ TEST(ControllerSession, ConnectDisconnectToggleAndSelect) {
     Session s;
     ASSERT_TRUE(s.Home());
     auto& c = *s.h->c;
+    // Replies and stream events fold in any order; the last word is the stream's.
+    auto settled = [](std::string_view state) {
+        return [state](const gui::app::State& st) { return st.Status.State == state && !st.Busy; };
+    };
     c.Toggle(s.h->ctx);  // fastest: the service picks the country
+    ASSERT_TRUE(s.h->Until(settled("connected")));
     auto st = s.h->State();
-    EXPECT_EQ(st.Status.State, "connected");
-    EXPECT_FALSE(st.Busy);
     EXPECT_FALSE(st.Landed.empty());
     EXPECT_EQ(st.EffectiveCountry().first.Code, st.Landed);
 
@@ -101,7 +104,7 @@ TEST(ControllerSession, ConnectDisconnectToggleAndSelect) {
     EXPECT_EQ(configCountry(*s.sim), "DE");
 
     c.Toggle(s.h->ctx);
-    EXPECT_EQ(s.h->State().Status.State, "disconnected");
+    ASSERT_TRUE(s.h->Until(settled("disconnected")));
     EXPECT_EQ(s.h->State().Landed, "");
 
     // While disconnected only the stored choice changes.
@@ -110,7 +113,7 @@ TEST(ControllerSession, ConnectDisconnectToggleAndSelect) {
     EXPECT_EQ(configCountry(*s.sim), "FR");
     EXPECT_EQ(s.h->State().Status.State, "disconnected");
     c.Connect(s.h->ctx);
-    EXPECT_TRUE(connectedIn(s.h->State(), "FR"));
+    EXPECT_TRUE(s.h->Until([](const auto& st) { return connectedIn(st, "FR"); }));
 
     c.SetAuto(s.h->ctx);
     ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Status.State == "connected" && !st.Busy; }));
@@ -148,6 +151,8 @@ TEST(ControllerSession, FailuresAreWordedAndUndone) {
 
     // A failing disconnect stays "disconnecting" without Busy until the next status.
     c.Connect(s.h->ctx);
+    // Traffic counters follow the "connected" status on the stream: once they arrived, no status is on its way.
+    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Status.Stats.RxBytes > 0; }));
     ASSERT_TRUE(s.sim->Fault("fail", R"({"route":"POST /v1/vpn/disconnect","code":"conflict","message":"x"})"));
     c.Disconnect(s.h->ctx);
     st = s.h->State();
@@ -200,8 +205,13 @@ TEST(ControllerSession, PendingSignInExpiresByTheClock) {
     ASSERT_EQ(st.Login.Status, "pending");
     EXPECT_EQ(st.Error, "");
     s.h->clock->Advance(st.Login.ExpiresAt.Sub(s.h->clock->Now()) + 5s);
-    s.h->clock->Advance(1s);
-    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Login.Status == "expired"; }));
+    // The clock task ticks once per second of its own; keep time moving until a tick has seen the expiry.
+    bool expired = false;
+    for (int i = 0; i < 50 && !expired; ++i) {
+        s.h->clock->Advance(1s);
+        expired = s.h->Until([](const auto& st) { return st.Login.Status == "expired"; }, 200ms);
+    }
+    ASSERT_TRUE(expired);
     EXPECT_EQ(s.h->State().Error, "That sign-in request expired. Start a new one.");
 }
 
@@ -251,7 +261,7 @@ TEST(ControllerSession, LogoutDisconnectsFirstAndKeepsOnboarding) {
     ASSERT_TRUE(s.Home());
     auto& c = *s.h->c;
     c.Connect(s.h->ctx);
-    ASSERT_TRUE(s.h->State().Connected());
+    ASSERT_TRUE(s.h->Until([](const auto& st) { return st.Status.State == "connected"; }));
 
     ASSERT_TRUE(s.sim->Fault("fail", R"({"route":"POST /v1/vpn/disconnect","code":"internal_error","message":"x"})"));
     c.Logout(s.h->ctx);
