@@ -114,7 +114,7 @@ TEST(Completion, ScriptsLeaveHiddenThingsOut) {
             EXPECT_EQ(script.find(hidden), std::string::npos) << hidden << "\n" << script;
         }
     }
-    EXPECT_NE(BashCompletion(*t.root).find("\"kvctl countries\") path=\"kvctl locations\""), std::string::npos);
+    EXPECT_NE(BashCompletion(*t.root).find("\"kvctl countries\") cmdpath=\"kvctl locations\""), std::string::npos);
 }
 
 TEST(Duration, GoForms) {

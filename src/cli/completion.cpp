@@ -78,7 +78,7 @@ std::string BashCompletion(const Command& root) {
     auto all = nodes(root);
     std::string words;
     std::string moves = perName(all, [](const std::string& typed, const std::string& path) {
-        return fmt::format("            \"{}\") path=\"{}\" ;;\n", typed, path);
+        return fmt::format("            \"{}\") cmdpath=\"{}\" ;;\n", typed, path);
     });
     for (const Node& n : all) {
         std::string list;
@@ -89,15 +89,15 @@ std::string BashCompletion(const Command& root) {
     return fmt::format(
         "# bash completion for {0}\n"
         "_{0}() {{\n"
-        "    local cur=${{COMP_WORDS[COMP_CWORD]}} path={0} words=\"\" i w\n"
+        "    local cur=${{COMP_WORDS[COMP_CWORD]}} cmdpath={0} words=\"\" i w\n"
         "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
         "        w=${{COMP_WORDS[i]}}\n"
         "        [[ $w == -* ]] && continue\n"
-        "        case \"$path $w\" in\n"
+        "        case \"$cmdpath $w\" in\n"
         "{1}"
         "        esac\n"
         "    done\n"
-        "    case \"$path\" in\n"
+        "    case \"$cmdpath\" in\n"
         "{2}"
         "    esac\n"
         "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
@@ -108,13 +108,13 @@ std::string BashCompletion(const Command& root) {
 
 std::string ZshCompletion(const Command& root) {
     auto all = nodes(root);
-    auto q = [](std::string_view s) { return "'" + replaceAll(replaceAll(std::string(s), "'", "'\\''"), ":", "\\:") + "'"; };
+    auto q = [](std::string_view s) { return "'" + replaceAll(std::string(s), "'", "'\\''") + "'"; };
     auto qd = [](std::string_view name, std::string_view help) {
         return "'" + replaceAll(std::string(name), ":", "\\:") + ":" + replaceAll(std::string(help), "'", "'\\''") + "'";
     };
     std::string lists;
     std::string moves = perName(all, [&](const std::string& typed, const std::string& path) {
-        return fmt::format("            {}) path={} ;;\n", q(typed), q(path));
+        return fmt::format("            {}) cmdpath={} ;;\n", q(typed), q(path));
     });
     for (const Node& n : all) {
         std::string cmds, flags;
@@ -126,15 +126,15 @@ std::string ZshCompletion(const Command& root) {
         "#compdef {0}\n"
         "# zsh completion for {0}\n"
         "_{0}() {{\n"
-        "    local path={0} w\n"
+        "    local cmdpath={0} w\n"
         "    local -a cmds flags\n"
         "    for w in ${{words[2,CURRENT-1]}}; do\n"
         "        [[ $w == -* ]] && continue\n"
-        "        case \"$path $w\" in\n"
+        "        case \"$cmdpath $w\" in\n"
         "{1}"
         "        esac\n"
         "    done\n"
-        "    case \"$path\" in\n"
+        "    case \"$cmdpath\" in\n"
         "{2}"
         "    esac\n"
         "    if [[ $PREFIX == -* ]]; then\n"
