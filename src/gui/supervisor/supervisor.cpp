@@ -60,6 +60,8 @@ base::Result<discover::Found> Supervisor::Ensure(const base::Context& ctx, const
         repaired = false;
         return found;
     }
+    // Discovery cut short by cancellation looks like "nothing answers"; do not go on to set anything up.
+    if (auto err = ctx.Err()) return err;
     const base::Error findErr = found.error();
     const bool denied = base::Is(findErr, discover::ErrAccessDenied);
 
