@@ -12,13 +12,13 @@ base::Error OpenURL(const std::string& url) {
     // Double fork: the handler is adopted by init, so we never wait for it and leave no zombie behind.
     // A pipe reports an exec failure of the grandchild back to us.
     int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return base::Errorf("open {}: {}", url, std::strerror(errno));
+    if (pipe2(report, O_CLOEXEC) != 0) return base::New(std::strerror(errno));
     pid_t child = fork();
     if (child < 0) {
         int e = errno;
         close(report[0]);
         close(report[1]);
-        return base::Errorf("open browser: {}", std::strerror(e));
+        return base::New(std::strerror(e));
     }
     if (child == 0) {
         setsid();
@@ -44,7 +44,7 @@ base::Error OpenURL(const std::string& url) {
     while ((n = read(report[0], &execErr, sizeof execErr)) < 0 && errno == EINTR) {
     }
     close(report[0]);
-    if (n == sizeof execErr) return base::Errorf("open browser: xdg-open: {}", std::strerror(execErr));
+    if (n == sizeof execErr) return base::Errorf("xdg-open: {}", std::strerror(execErr));
     return {};
 }
 
