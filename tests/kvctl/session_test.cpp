@@ -1,5 +1,7 @@
 #include "kvctl/e2e.h"
 
+#include <csignal>
+
 namespace korvane::kvctltest {
 namespace {
 
@@ -24,6 +26,12 @@ TEST(Session, SignInConnectStatusDisconnect) {
 
     auto locations = Kvctl({"countries"}, At(*sim));
     EXPECT_EQ(locations.status, 0);
+    // JSON keeps the service's order; the list is sorted by the country table's names.
+    auto raw = sim->Client().Locations(base::Background());
+    ASSERT_TRUE(raw);
+    auto listed = Kvctl({"locations", "--json"}, At(*sim));
+    EXPECT_EQ(listed.out.rfind("[\n  {\n    \"country_code\": \"" + raw->front().CountryCode + "\"", 0), 0u) << listed.out;
+    EXPECT_LT(locations.out.find("    GB             "), locations.out.find("    US             "));
     EXPECT_NE(locations.out.find("\n    DE             Germany\n"), std::string::npos) << locations.out;
 
     auto connect = Kvctl({"connect", "de"}, At(*sim));
@@ -79,6 +87,15 @@ TEST(Session, ConnectShowsProgressAndFailures) {
     auto out = p.Wait();
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "  Connecting to Germany\n  Reconnecting to Germany\n  Disconnected to Germany\n");
+
+    // Ctrl-C during the request: status 0 and nothing more.
+    Process interrupted({"connect"}, At(*slow));
+    ASSERT_TRUE(interrupted.WaitForErr("  Connecting\n"));
+    interrupted.Signal(SIGINT);
+    auto quiet = interrupted.Wait();
+    EXPECT_EQ(quiet.status, 0);
+    EXPECT_EQ(quiet.out, "\n");
+    EXPECT_EQ(quiet.err, "  Connecting\n");
 
     auto sim = StartSim({"--signed-in"});
     ASSERT_TRUE(sim);
