@@ -72,7 +72,7 @@ function(korvane_test)
   endif()
   add_test(NAME ${A_NAME} COMMAND ${A_NAME})
   set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin;KORVANE_SOURCE=${CMAKE_SOURCE_DIR}")
+    ENVIRONMENT "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin;KORVANE_SOURCE=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
 
 function(korvane_fuzzer)
