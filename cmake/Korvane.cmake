@@ -2,9 +2,10 @@
 #
 #   korvane_library(NAME <pkg> SOURCES ... [DEPS ...])
 #       a static library korvane_<pkg>, alias korvane::<pkg>; includes resolve from src/ ("ipc/client.h").
-#   korvane_test(NAME <name> SOURCES ... [DEPS ...] [LABELS ...] [TSAN])
-#       a GoogleTest executable registered with CTest. TSAN marks tests of concurrent code: only those
-#       are built and run in the ThreadSanitizer configuration.
+#   korvane_test(NAME <name> SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [TSAN] [TIMEOUT s])
+#       a GoogleTest executable registered with CTest. NEEDS names programs the test runs (built with it).
+#       TSAN marks tests of concurrent code: only those are built and run in the ThreadSanitizer
+#       configuration.
 #   korvane_fuzzer(NAME <name> SOURCES ... [DEPS ...])
 #       a libFuzzer target, built only with KORVANE_FUZZ (clang).
 
@@ -57,7 +58,7 @@ function(korvane_executable)
 endfunction()
 
 function(korvane_test)
-  cmake_parse_arguments(A "TSAN" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS" ${ARGN})
+  cmake_parse_arguments(A "TSAN" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS;NEEDS" ${ARGN})
   if(KORVANE_TSAN AND NOT A_TSAN)
     return()
   endif()
@@ -67,6 +68,9 @@ function(korvane_test)
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   add_dependencies(korvane_tests ${A_NAME})
+  if(A_NEEDS)
+    add_dependencies(${A_NAME} ${A_NEEDS})
+  endif()
   if(NOT A_TIMEOUT)
     set(A_TIMEOUT 300)
   endif()

@@ -1,6 +1,5 @@
 # The widget gallery under a virtual X server: its screenshot is checked where it matters.
 if(KORVANE_GUI AND TARGET korvane-gallery)
   korvane_test(NAME gui_gallery_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/pixels_test.cpp
-    DEPS PkgConfig::STB)
-  add_dependencies(gui_gallery_test korvane-gallery)
+    DEPS PkgConfig::STB NEEDS korvane-gallery)
 endif()

@@ -16,10 +16,7 @@ function(korvane_kvctl_e2e)
   # One binary per area, so they run side by side.
   foreach(area session login settings update diag)
     korvane_test(NAME kvctl_${area}_e2e_test LABELS e2e cli TIMEOUT 300
-      SOURCES ${dir}/${area}_test.cpp DEPS korvane::kvctl_e2e)
-    if(TARGET kvctl_${area}_e2e_test)
-      add_dependencies(kvctl_${area}_e2e_test kvctl korvaned-sim)
-    endif()
+      SOURCES ${dir}/${area}_test.cpp DEPS korvane::kvctl_e2e NEEDS kvctl korvaned-sim)
   endforeach()
 endfunction()
 cmake_language(DEFER CALL korvane_kvctl_e2e)

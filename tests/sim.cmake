@@ -4,15 +4,10 @@ include(${CMAKE_CURRENT_LIST_DIR}/support/support.cmake)
 
 if(NOT WIN32)
   foreach(part routes events session setup)
-    korvane_test(NAME sim_${part}_test LABELS sim SOURCES sim/${part}_test.cpp DEPS korvane::simfixture korvane::ipc)
+    korvane_test(NAME sim_${part}_test LABELS sim SOURCES sim/${part}_test.cpp DEPS korvane::simfixture korvane::ipc
+      NEEDS korvaned-sim)
   endforeach()
   korvane_test(NAME sim_concurrency_test TSAN LABELS sim
     SOURCES sim/concurrency_test.cpp
-    DEPS korvane::simfixture korvane::ipc)
-  # The tests start the simulator binary; a ThreadSanitizer configuration builds only its TSAN tests.
-  foreach(t sim_routes_test sim_events_test sim_session_test sim_setup_test sim_concurrency_test)
-    if(TARGET ${t})
-      add_dependencies(${t} korvaned-sim)
-    endif()
-  endforeach()
+    DEPS korvane::simfixture korvane::ipc NEEDS korvaned-sim)
 endif()
