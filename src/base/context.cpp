@@ -193,8 +193,14 @@ namespace {
 std::shared_ptr<ContextState> newChild(const Context& parent, std::optional<Clock::time_point> deadline) {
     auto child = std::make_shared<ContextState>();
     auto inherited = parent.Deadline();
-    if (inherited && (!deadline || *inherited < *deadline)) deadline = inherited;
-    child->deadline = deadline;
+    // A deadline no earlier than the parent's is the parent's to enforce: the child then ends with it,
+    // never before it.
+    if (inherited && (!deadline || *inherited <= *deadline)) {
+        child->deadline = inherited;
+        deadline.reset();
+    } else {
+        child->deadline = deadline;
+    }
     std::weak_ptr<ContextState> weak = child;
     // Weak on both sides: a parent never holds its children alive, nor itself through their callbacks.
     std::weak_ptr<ContextState> weakParent = parent.State();
