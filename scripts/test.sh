@@ -9,6 +9,10 @@ scripts/bootstrap.sh
 
 jobs=$(nproc)
 root=build/test
+# Unoptimised with line tables only: the instrumented builds compile about twice as fast as at -O1 -g.
+debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
+# ccache hits across clones and build directories.
+export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
@@ -16,21 +20,20 @@ export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 step() { printf '\n== %s\n' "$*"; }
 
 step "ASan+UBSan build"
-cmake -S . -B $root/asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE="address;undefined" \
-  -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+cmake -S . -B $root/asan "${debug[@]}" -DKORVANE_SANITIZE="address;undefined" >/dev/null
 cmake --build $root/asan -j "$jobs"
 step "ASan+UBSan tests"
 ctest --test-dir $root/asan --output-on-failure -j "$jobs"
 
 step "TSan build"
-cmake -S . -B $root/tsan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=thread -DKORVANE_GUI=OFF \
-  -DKORVANE_BENCH=OFF -DCMAKE_CXX_FLAGS="-O1" >/dev/null
+cmake -S . -B $root/tsan "${debug[@]}" -DKORVANE_SANITIZE=thread -DKORVANE_GUI=OFF -DKORVANE_BENCH=OFF \
+  >/dev/null
 cmake --build $root/tsan -j "$jobs" --target korvane_tests
 step "TSan tests"
 ctest --test-dir $root/tsan --output-on-failure -j "$jobs"
 
 step "Fuzz targets"
-CXX=clang++ cmake -S . -B $root/fuzz -DCMAKE_BUILD_TYPE=Debug -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \
+CXX=clang++ cmake -S . -B $root/fuzz "${debug[@]}" -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \
   -DKORVANE_BENCH=OFF -DKORVANE_SANITIZE="address;undefined" >/dev/null
 cmake --build $root/fuzz -j "$jobs" --target korvane_fuzzers
 # libFuzzer adds what it finds to its corpus directory: give it a scratch copy of the committed seeds.
