@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds optimised and prints every benchmark's figures (they assert nothing):
+#   ipc_bench        one status request over a kept-alive unix socket; event-line parsing
+#   discover_bench   discovery over two candidates
+#   bench_gallery    one whole gallery frame laid out and recorded (no GPU)
+#   bench_kvctl      `kvctl status --json` beside `curl --unix-socket`, whole processes (hyperfine)
+#   bench-gallery-window  the real window under Xvfb: CPU per animated frame, frames drawn while idle
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/bootstrap.sh
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=OFF >/dev/null
+cmake --build build/bench -j "$(nproc)" >/dev/null
+for b in ipc_bench discover_bench bench_gallery; do
+  [[ -x build/bench/bin/$b ]] && { echo "== $b"; build/bench/bin/$b; }
+done
+echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
+echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
