@@ -23,8 +23,10 @@ for _ in $(seq 100); do
   sleep 0.05
 done
 
+dim="" plain=""
+[[ -t 1 ]] && dim=$'\033[2m' plain=$'\033[0m'
 run() {
-  printf '\n\033[2m$ %s\033[0m\n' "$*"
+  printf '\n%s$ %s%s\n' "$dim" "$*" "$plain"
   # The sign-in page would open in a browser; the demo has none, so BROWSER points nowhere.
   BROWSER=true "$bin/$@" || true
 }
@@ -33,5 +35,6 @@ run kvctl status
 run kvctl login
 run kvctl locations
 run kvctl connect DE
+sleep 3  # a little traffic to show
 run kvctl status
 run kvctl disconnect
