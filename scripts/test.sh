@@ -39,8 +39,8 @@ cmake --build $root/fuzz -j "$jobs" --target korvane_fuzzers
 # libFuzzer adds what it finds to its corpus directory: give it a scratch copy of the committed seeds.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for f in $root/fuzz/fuzz/*; do
-  [[ -x "$f" ]] || continue
+for f in $root/fuzz/fuzzers/*; do
+  [[ -f "$f" && -x "$f" ]] || continue
   name=$(basename "$f")
   mkdir -p "$scratch/$name"
   [[ -d fuzz/corpus/$name ]] && cp -r fuzz/corpus/$name/. "$scratch/$name/"
