@@ -42,6 +42,8 @@ TEST(SimTunnel, ConnectReportsProgressAndDropsReconnectOrFail) {
     ASSERT_TRUE(log.WaitType("hello"));
 
     ASSERT_TRUE(c.Connect(ctx, {"DE", false}));
+    // The reply and the last status event race each other to us: wait for the event.
+    ASSERT_TRUE(log.WaitState("connected"));
     EXPECT_EQ(statesOf(log.Events()), (std::vector<std::string>{"connecting", "connected"}));
     auto connecting = log.Events();
     for (const auto& e : connecting) {
