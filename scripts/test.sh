@@ -7,7 +7,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallelism on a shared machine
 root=build/test
 # Unoptimised with line tables only: the instrumented builds compile about twice as fast as at -O1 -g.
 debug=(-DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O0 -g1")
