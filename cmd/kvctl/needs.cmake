@@ -1,0 +1,11 @@
+# Fails when the kvctl executable at EXE needs libstdc++ or {fmt} as shared libraries, naming the {fmt}
+# functions it still takes from the shared library. Run after linking: cmake -DEXE=... -P needs.cmake
+execute_process(COMMAND readelf -d ${EXE} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
+if(dynamic MATCHES "NEEDED[^\n]*(libstdc\\+\\+|libfmt)")
+  set(library ${CMAKE_MATCH_1})
+  execute_process(COMMAND nm -D -C --undefined-only ${EXE} OUTPUT_VARIABLE undefined)
+  string(REGEX MATCHALL "fmt::[^\n]*" calls "${undefined}")
+  list(JOIN calls "\n  " calls)
+  message(FATAL_ERROR "${EXE} needs ${library} as a shared library; add these {fmt} functions to "
+                      "cmd/kvctl/fmt_inline.cpp:\n  ${calls}")
+endif()
