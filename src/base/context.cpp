@@ -17,15 +17,23 @@ struct ContextState : std::enable_shared_from_this<ContextState> {
     std::condition_variable cv;
     Error err;
     Error cause;
-    std::optional<Clock::time_point> deadline;
+    std::optional<Clock::time_point> deadline;  // its own or an ancestor's, whichever is earlier
     std::map<unsigned long long, std::function<void()>> callbacks;
     unsigned long long nextID = 1;
     unsigned long long running = 0;  // id of the callback being run by the cancelling thread
     std::thread::id runner;
-    unsigned long long timerID = 0;
-    CancelRegistration parent;  // our registration on the parent context
+    unsigned long long timerID = 0;  // the deadline's entry in Timers, once something must run at it
+    CancelRegistration parent;       // our registration on the parent context
 
     void Cancel(Error e, Error c);
+
+    // The deadline is enforced lazily: a context whose deadline has passed reads as ended even before
+    // anything has run its cancel. Only callbacks need a thread to wake at the deadline (see Arm), so a
+    // short-lived program that merely bounds its calls never starts one.
+    bool expiredLocked() const { return !err && deadline && Clock::now() >= *deadline; }
+    Error errLocked() const { return expiredLocked() ? DeadlineExceeded : err; }
+    Error causeLocked() const { return expiredLocked() ? DeadlineExceeded : cause; }
+    CancelRegistration AddCallback(std::function<void()> fn, bool arm);
 };
 
 namespace {
@@ -97,6 +105,11 @@ private:
 void ContextState::Cancel(Error e, Error c) {
     std::unique_lock lock(mu);
     if (err) return;
+    if (expiredLocked()) {
+        // It already reads as past its deadline: that ending stands.
+        e = DeadlineExceeded;
+        c = DeadlineExceeded;
+    }
     err = std::move(e);
     cause = c ? std::move(c) : err;
     runner = std::this_thread::get_id();
@@ -119,6 +132,20 @@ void ContextState::Cancel(Error e, Error c) {
     lock.unlock();
     if (timer) Timers::Get().Remove(*at, timer);
     // toParent is released here, outside our lock.
+}
+
+CancelRegistration ContextState::AddCallback(std::function<void()> fn, bool arm) {
+    std::unique_lock lock(mu);
+    if (errLocked()) {
+        lock.unlock();
+        Cancel(DeadlineExceeded, DeadlineExceeded);  // records a lazily passed deadline; else nothing
+        fn();
+        return {};
+    }
+    auto id = nextID++;
+    callbacks.emplace(id, std::move(fn));
+    if (arm && deadline && !timerID) timerID = Timers::Get().Add(*deadline, weak_from_this());
+    return CancelRegistration(shared_from_this(), id);
 }
 
 }  // namespace detail
@@ -149,12 +176,12 @@ Context::Context() : s_(std::make_shared<ContextState>()) {}
 
 Error Context::Err() const {
     std::lock_guard lock(s_->mu);
-    return s_->err;
+    return s_->errLocked();
 }
 
 Error Context::Cause() const {
     std::lock_guard lock(s_->mu);
-    return s_->cause;
+    return s_->causeLocked();
 }
 
 std::optional<Clock::time_point> Context::Deadline() const {
@@ -166,25 +193,25 @@ Error Context::Sleep(Clock::duration d) const { return WaitUntil(Clock::now() + 
 
 Error Context::WaitUntil(Clock::time_point t) const {
     std::unique_lock lock(s_->mu);
-    s_->cv.wait_until(lock, t, [&] { return static_cast<bool>(s_->err); });
-    return s_->err;
+    if (s_->deadline && *s_->deadline < t) t = *s_->deadline;
+    s_->cv.wait_until(lock, t, [&] { return static_cast<bool>(s_->errLocked()); });
+    return s_->errLocked();
 }
 
 void Context::Wait() const {
     std::unique_lock lock(s_->mu);
-    s_->cv.wait(lock, [&] { return static_cast<bool>(s_->err); });
+    auto ended = [&] { return static_cast<bool>(s_->errLocked()); };
+    if (s_->deadline) {
+        s_->cv.wait_until(lock, *s_->deadline, ended);
+    } else {
+        s_->cv.wait(lock, ended);
+    }
 }
 
-CancelRegistration Context::OnCancel(std::function<void()> fn) const {
-    std::unique_lock lock(s_->mu);
-    if (s_->err) {
-        lock.unlock();
-        fn();
-        return {};
-    }
-    auto id = s_->nextID++;
-    s_->callbacks.emplace(id, std::move(fn));
-    return CancelRegistration(s_, id);
+CancelRegistration Context::OnCancel(std::function<void()> fn) const { return s_->AddCallback(std::move(fn), true); }
+
+CancelRegistration Context::OnCancelUntimed(std::function<void()> fn) const {
+    return s_->AddCallback(std::move(fn), false);
 }
 
 namespace {
@@ -192,42 +219,29 @@ namespace {
 // A child of parent, cancelled with the parent's error and cause when the parent ends.
 std::shared_ptr<ContextState> newChild(const Context& parent, std::optional<Clock::time_point> deadline) {
     auto child = std::make_shared<ContextState>();
+    // The child carries the earlier of the two deadlines and enforces it itself, so it never needs its
+    // parent's timer; and since a passed deadline reads as ended at once, a child whose deadline is its
+    // parent's ends together with the parent, never before it.
     auto inherited = parent.Deadline();
-    // A deadline no earlier than the parent's is the parent's to enforce: the child then ends with it,
-    // never before it.
-    if (inherited && (!deadline || *inherited <= *deadline)) {
-        child->deadline = inherited;
-        deadline.reset();
-    } else {
-        child->deadline = deadline;
-    }
+    child->deadline = inherited && (!deadline || *inherited <= *deadline) ? inherited : deadline;
     std::weak_ptr<ContextState> weak = child;
     // Weak on both sides: a parent never holds its children alive, nor itself through their callbacks.
     std::weak_ptr<ContextState> weakParent = parent.State();
-    auto reg = parent.OnCancel([weak, weakParent] {
+    auto reg = parent.OnCancelUntimed([weak, weakParent] {
         auto c = weak.lock();
         auto p = weakParent.lock();
         if (!c || !p) return;
         Error err, cause;
         {
             std::lock_guard lock(p->mu);
-            err = p->err;
-            cause = p->cause;
+            err = p->errLocked();
+            cause = p->causeLocked();
         }
         c->Cancel(err, cause);
     });
     {
         std::lock_guard lock(child->mu);
         if (!child->err) child->parent = std::move(reg);
-    }
-    if (deadline && !child->err) {
-        if (*deadline <= Clock::now()) {
-            child->Cancel(DeadlineExceeded, DeadlineExceeded);
-        } else {
-            auto id = detail::Timers::Get().Add(*deadline, weak);
-            std::lock_guard lock(child->mu);
-            child->timerID = id;
-        }
     }
     return child;
 }

@@ -61,6 +61,10 @@ public:
 
     // Run fn once when the context ends; at once, on this thread, when it already has.
     [[nodiscard]] CancelRegistration OnCancel(std::function<void()> fn) const;
+    // Like OnCancel, for a caller that watches Deadline() itself (an I/O loop with its own timer): fn runs
+    // on a cancel, but the passing of the deadline alone may not run it. This keeps the process from
+    // starting the thread that wakes at deadlines.
+    [[nodiscard]] CancelRegistration OnCancelUntimed(std::function<void()> fn) const;
 
     explicit Context(std::shared_ptr<detail::ContextState> s) : s_(std::move(s)) {}
     const std::shared_ptr<detail::ContextState>& State() const { return s_; }

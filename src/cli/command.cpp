@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <span>
 
 namespace korvane::cli {
 
@@ -31,6 +32,8 @@ std::string Invocation::CommandPath() const {
     }
     return out;
 }
+
+bool Flag::TakesValue() const { return !std::holds_alternative<bool*>(value); }
 
 std::string_view Flag::TypeName() const {
     switch (value.index()) {
@@ -87,7 +90,10 @@ struct Parser {
         opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
 
-    void build(CLI::App& app, const Command& cmd, std::vector<const Flag*> inherited) {
+    // Builds the parser for `cmd` and, below it, only for the commands `path` names: building CLI11's
+    // whole tree took longer than anything else a short command does.
+    void build(CLI::App& app, const Command& cmd, std::vector<const Flag*> inherited,
+               std::span<const Command* const> path) {
         commands[&app] = &cmd;
         app.set_help_flag();
         app.allow_extras();
@@ -107,13 +113,46 @@ struct Parser {
             // At most one subcommand per level: a later word that names a sibling command is an argument.
             app.require_subcommand(0, 1);
         }
-        for (const Command& sub : cmd.commands) {
+        if (!path.empty()) {
+            const Command& sub = *path.front();
             CLI::App* s = app.add_subcommand(sub.Name());
             for (const std::string& a : sub.aliases) s->alias(a);
-            build(*s, sub, inherited);
+            build(*s, sub, inherited, path.subspan(1));
         }
     }
 };
+
+// The subcommands that `argv` names below `root`, chosen as CLI11 chooses them: at each level the first word
+// that is neither a flag nor a flag's value and names a subcommand of that level; after "--" there are none.
+std::vector<const Command*> commandPath(const Command& root, const Args& argv) {
+    std::vector<const Command*> path;
+    std::vector<const Flag*> flags;
+    const Command* at = &root;
+    auto enter = [&](const Command& c) {
+        for (const Flag& f : c.persistent) flags.push_back(&f);
+        for (const Flag& f : c.flags) flags.push_back(&f);
+    };
+    enter(root);
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& w = argv[i];
+        if (w == "--") break;
+        if (w.size() > 1 && w[0] == '-') {
+            if (w.find('=') != std::string::npos) continue;  // --name=value
+            bool isLong = w[1] == '-';
+            for (const Flag* f : flags) {
+                bool named = isLong ? w.substr(2) == f->name : (w.size() == 2 && w[1] == f->shorthand);
+                if (named && f->TakesValue()) ++i;  // its value follows
+            }
+            continue;
+        }
+        if (const Command* sub = at->Find(w)) {
+            path.push_back(sub);
+            at = sub;
+            enter(*sub);
+        }
+    }
+    return path;
+}
 
 std::string flagName(std::string_view what) {
     // CLI11 names an option by its longest name, "--endpoint", in its messages.
@@ -129,7 +168,7 @@ base::Error unknownCommand(const std::string& word, const std::string& path) {
 
 base::Result<Invocation> Parse(const Command& rootCmd, const Args& argv) {
     Parser p;
-    p.build(p.root, rootCmd, {});
+    p.build(p.root, rootCmd, {}, commandPath(rootCmd, argv));
     std::vector<std::string> reversed(argv.rbegin(), argv.rend());
     try {
         p.root.parse(reversed);

@@ -24,6 +24,8 @@ struct Flag {
     // Where the value goes: a switch, a text, a duration ("30s") or a list (repeated or comma-separated).
     std::variant<bool*, std::string*, std::chrono::nanoseconds*, std::vector<std::string>*> value;
 
+    // Whether the flag is followed by a value (every flag but a switch).
+    bool TakesValue() const;
     // The flag's value type as help shows it ("", "string", "duration", "strings").
     std::string_view TypeName() const;
     // The current value as help shows a default, or "" for a zero value.

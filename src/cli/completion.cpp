@@ -54,8 +54,6 @@ std::vector<Node> nodes(const Command& root) {
     return out;
 }
 
-bool takesValue(const Flag& f) { return !std::holds_alternative<bool*>(f.value); }
-
 std::string replaceAll(std::string s, std::string_view from, std::string_view to) {
     for (size_t i = 0; (i = s.find(from, i)) != std::string::npos; i += to.size()) s.replace(i, from.size(), to);
     return s;
@@ -173,7 +171,7 @@ std::string FishCompletion(const Command& root) {
             std::string line = fmt::format("complete -c {} -n {}", root.Name(), q(cond));
             if (f->shorthand) line += fmt::format(" -s {}", f->shorthand);
             line += fmt::format(" -l {}", f->name);
-            if (takesValue(*f)) line += " -r";
+            if (f->TakesValue()) line += " -r";
             out += line + fmt::format(" -d {}\n", q(f->help));
         }
     }

@@ -72,8 +72,10 @@ base::Error Connect(Conn::Impl& conn, const base::Context& ctx, const asio::gene
 }
 
 IOGuard::IOGuard(Conn::Impl& conn, const base::Context& ctx) : conn_(conn), ctx_(ctx), timer_(conn.io) {
-    // Runs on the cancelling thread: hand the abort to the connection's own thread.
-    reg_ = ctx_.OnCancel([this] { asio::post(conn_.io, [this] { abort(ctx_.Err()); }); });
+    // Runs on the cancelling thread: hand the abort to the connection's own thread. The context's deadline
+    // is this guard's own timer's to watch (arm), which spares the process a thread that wakes at it.
+    reg_ = ctx_.OnCancelUntimed([this] { asio::post(conn_.io, [this] { abort(ctx_.Err()); }); });
+    arm();
 }
 
 IOGuard::~IOGuard() {
@@ -84,13 +86,24 @@ IOGuard::~IOGuard() {
 }
 
 void IOGuard::SetDeadline(std::optional<base::Clock::time_point> deadline) {
-    if (!deadline) {
+    deadline_ = deadline;
+    arm();
+}
+
+void IOGuard::arm() {
+    std::optional<base::Clock::time_point> at = deadline_;
+    if (auto ctxDeadline = ctx_.Deadline(); ctxDeadline && (!at || *ctxDeadline < *at)) at = ctxDeadline;
+    if (!at) {
         timer_.cancel();
         return;
     }
-    timer_.expires_at(*deadline);
+    timer_.expires_at(*at);
     timer_.async_wait([this](const boost::system::error_code& ec) {
         if (ec || aborted_) return;
+        if (auto err = ctx_.Err()) {  // the context's deadline came first
+            abort(std::move(err));
+            return;
+        }
         timedOut_ = true;
         abort(TimeoutError());
     });

@@ -87,9 +87,12 @@ public:
 
 private:
     void abort(base::Error why);
+    // Sets the timer for the earlier of the deadline and the context's.
+    void arm();
 
     Conn::Impl& conn_;
     base::Context ctx_;
+    std::optional<base::Clock::time_point> deadline_;
     asio::steady_timer timer_;
     base::Error aborted_;
     bool timedOut_ = false;

@@ -12,6 +12,7 @@ struct UserIdentity {
     // POSIX: the effective user id. 0 on Windows.
     unsigned long uid = 0;
     // The home directory from the account database, used when the environment names none; may be empty.
+    // POSIX reads the database only when HOME is empty or unset.
     std::string home;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/user.h"
 
+#include "platform/env.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -22,7 +24,10 @@ std::string homeOf(uid_t uid) {
 
 UserIdentity CurrentUser() {
     const uid_t uid = geteuid();
-    return UserIdentity{.sid = {}, .uid = uid, .home = homeOf(uid)};
+    // The account database is read only when it is needed: it costs a file read and a name-service query,
+    // which every run of the command-line tool would otherwise pay.
+    std::string home = Getenv("HOME").empty() ? homeOf(uid) : std::string();
+    return UserIdentity{.sid = {}, .uid = uid, .home = std::move(home)};
 }
 
 bool Privileged() { return geteuid() == 0; }
