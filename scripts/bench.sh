@@ -3,7 +3,7 @@
 #   ipc_bench        one status request over a kept-alive unix socket; event-line parsing
 #   discover_bench   discovery over two candidates
 #   bench_gallery    one whole gallery frame laid out and recorded (no GPU)
-#   bench_kvctl      `kvctl status --json` beside `curl --unix-socket`, whole processes (hyperfine)
+#   bench_kvctl      `kvctl status --json` beside the floor and `curl --unix-socket`, whole processes (hyperfine)
 #   bench-gallery-window  the real window under Xvfb: CPU per animated frame, frames drawn while idle
 set -euo pipefail
 cd "$(dirname "$0")/.."

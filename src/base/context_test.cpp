@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace korvane::base {
@@ -59,6 +61,44 @@ TEST(Context, PastDeadlineIsAlreadyOver) {
     auto [ctx, cancel] = WithDeadline(Background(), Clock::now() - 1s);
     EXPECT_TRUE(Is(ctx.Err(), DeadlineExceeded));
     cancel();
+}
+
+// A deadline is enforced lazily: it reads as passed at once, and a callback still runs when it passes,
+// also one registered on a descendant that carries the deadline of an ancestor.
+TEST(Context, DeadlineRunsCallbacksAndReadsAsEndedOnTime) {
+    auto [parent, cancelParent] = WithTimeout(Background(), 20ms);
+    auto [child, cancelChild] = WithCancel(parent);
+    auto [grandchild, cancelGrandchild] = WithTimeout(child, 1h);
+    std::atomic<bool> fired{false};
+    std::mutex mu;
+    std::condition_variable cv;
+    auto reg = grandchild.OnCancel([&] {
+        std::lock_guard lock(mu);
+        fired = true;
+        cv.notify_all();
+    });
+    {
+        std::unique_lock lock(mu);
+        ASSERT_TRUE(cv.wait_for(lock, 10s, [&] { return fired.load(); }));
+    }
+    EXPECT_TRUE(Is(parent.Err(), DeadlineExceeded));
+    EXPECT_TRUE(Is(child.Err(), DeadlineExceeded));
+    EXPECT_TRUE(Is(grandchild.Cause(), DeadlineExceeded));
+    cancelChild();  // a cancel after the deadline leaves the first ending in place
+    EXPECT_TRUE(Is(child.Err(), DeadlineExceeded));
+    cancelParent();
+    cancelGrandchild();
+
+    // Untimed callbacks run on a cancel, and at once on a context whose deadline has passed.
+    auto [ctx, cancel] = WithTimeout(Background(), 1h);
+    int untimed = 0;
+    auto r1 = ctx.OnCancelUntimed([&] { ++untimed; });
+    cancel();
+    EXPECT_EQ(untimed, 1);
+    auto [past, cancelPast] = WithDeadline(Background(), Clock::now() - 1ms);
+    auto r2 = past.OnCancelUntimed([&] { ++untimed; });
+    EXPECT_EQ(untimed, 2);
+    cancelPast();
 }
 
 TEST(Context, CancelFromAnotherThreadWakesWaiter) {
