@@ -14,6 +14,8 @@ packages=(
   libsdbus-c++-dev libsystemd-dev fonts-inter fonts-dejavu-core
   # tests and demo
   xvfb xauth curl python3 hyperfine dbus-daemon
+  # the shells whose completion scripts the tests run
+  zsh fish
 )
 
 missing=()

@@ -52,6 +52,49 @@ std::string Flag::DefaultText() const {
     return "";
 }
 
+Walk WalkArgs(const Command& root, const Args& argv) {
+    Walk w;
+    w.path.push_back(&root);
+    std::vector<const Flag*> flags;
+    auto enter = [&](const Command& c) {
+        for (const Flag& f : c.persistent) flags.push_back(&f);
+        for (const Flag& f : c.flags) flags.push_back(&f);
+    };
+    enter(root);
+    bool flagsEnded = false;
+    for (size_t i = 0; i < argv.size(); ++i) {
+        const std::string& word = argv[i];
+        if (flagsEnded) {
+            w.args.push_back(word);
+            continue;
+        }
+        if (word == "--") {
+            flagsEnded = true;
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '-') {
+            if (word.find('=') != std::string::npos) continue;  // --name=value
+            bool isLong = word[1] == '-';
+            for (const Flag* f : flags) {
+                bool named = isLong ? word.substr(2) == f->name : (word.size() == 2 && word[1] == f->shorthand);
+                if (!named || !f->TakesValue()) continue;
+                if (i + 1 == argv.size()) w.wantsValue = f;  // its value is still to come
+                ++i;
+                break;
+            }
+            continue;
+        }
+        const Command* sub = w.args.empty() ? w.path.back()->Find(word) : nullptr;
+        if (sub) {
+            w.path.push_back(sub);
+            enter(*sub);
+        } else {
+            w.args.push_back(word);
+        }
+    }
+    return w;
+}
+
 namespace {
 
 // The CLI11 side of one parse: an App per command, and storage for values that need converting afterwards.
@@ -122,37 +165,6 @@ struct Parser {
     }
 };
 
-// The subcommands that `argv` names below `root`, chosen as CLI11 chooses them: at each level the first word
-// that is neither a flag nor a flag's value and names a subcommand of that level; after "--" there are none.
-std::vector<const Command*> commandPath(const Command& root, const Args& argv) {
-    std::vector<const Command*> path;
-    std::vector<const Flag*> flags;
-    const Command* at = &root;
-    auto enter = [&](const Command& c) {
-        for (const Flag& f : c.persistent) flags.push_back(&f);
-        for (const Flag& f : c.flags) flags.push_back(&f);
-    };
-    enter(root);
-    for (size_t i = 0; i < argv.size(); ++i) {
-        const std::string& w = argv[i];
-        if (w == "--") break;
-        if (w.size() > 1 && w[0] == '-') {
-            if (w.find('=') != std::string::npos) continue;  // --name=value
-            bool isLong = w[1] == '-';
-            for (const Flag* f : flags) {
-                bool named = isLong ? w.substr(2) == f->name : (w.size() == 2 && w[1] == f->shorthand);
-                if (named && f->TakesValue()) ++i;  // its value follows
-            }
-            continue;
-        }
-        if (const Command* sub = at->Find(w)) {
-            path.push_back(sub);
-            at = sub;
-            enter(*sub);
-        }
-    }
-    return path;
-}
 
 std::string flagName(std::string_view what) {
     // CLI11 names an option by its longest name, "--endpoint", in its messages.
@@ -167,8 +179,14 @@ base::Error unknownCommand(const std::string& word, const std::string& path) {
 }  // namespace
 
 base::Result<Invocation> Parse(const Command& rootCmd, const Args& argv) {
+    if (!argv.empty()) {
+        if (const Command* raw = rootCmd.Find(argv[0]); raw && raw->rawArgs) {
+            return Invocation{.path = {&rootCmd, raw}, .args = Args(argv.begin() + 1, argv.end())};
+        }
+    }
     Parser p;
-    p.build(p.root, rootCmd, {}, commandPath(rootCmd, argv));
+    const Walk walk = WalkArgs(rootCmd, argv);
+    p.build(p.root, rootCmd, {}, std::span(walk.path).subspan(1));
     std::vector<std::string> reversed(argv.rbegin(), argv.rend());
     try {
         p.root.parse(reversed);

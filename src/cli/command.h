@@ -32,6 +32,14 @@ struct Flag {
     std::string DefaultText() const;
 };
 
+// One offer of shell completion: the word, and what it means (shown by the shells that show descriptions).
+struct Candidate {
+    std::string value;
+    std::string about{};
+
+    bool operator==(const Candidate&) const = default;
+};
+
 struct Command {
     std::string use{};  // "connect [COUNTRY]": the name, then what the arguments are
     std::vector<std::string> aliases{};
@@ -43,6 +51,10 @@ struct Command {
     std::vector<Command> commands{};  // subcommands, in the order help lists them
     std::string version{};            // the text --version prints (root only); empty for none
     std::function<base::Error(const base::Context&, const Args&)> run{};  // null: the command shows its help
+    // The values the next argument may take, given the arguments before it (shell completion); null: none.
+    std::function<std::vector<Candidate>(const base::Context&, const Args&)> complete{};
+    // Every word after the command is an argument, flags included: nothing is parsed.
+    bool rawArgs = false;
 
     // The first word of the use line.
     std::string Name() const;
@@ -60,6 +72,16 @@ struct Invocation {
     // "kvctl debug probe"
     std::string CommandPath() const;
 };
+
+// Where the words of a command line lead, read as Parse reads them: at each level the first word that is
+// neither a flag nor a flag's value and names a subcommand there selects it; every other such word, and
+// every word after "--", is an argument.
+struct Walk {
+    std::vector<const Command*> path;  // the root, then every subcommand named
+    Args args;
+    const Flag* wantsValue = nullptr;  // the last word is this flag, which still wants its value
+};
+Walk WalkArgs(const Command& root, const Args& argv);
 
 // Parses `argv` (without the program name) and fills the flags' variables. Errors, worded as a user reads
 // them: "unknown flag: --x", "unknown shorthand flag: 'x' in -x", "flag needs an argument: --endpoint",

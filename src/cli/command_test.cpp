@@ -1,5 +1,6 @@
 #include "cli/command.h"
 #include "cli/commands.h"
+#include "cli/complete.h"
 #include "cli/completion.h"
 #include "cli/goduration.h"
 
@@ -103,18 +104,66 @@ TEST(Parse, HelpAndVersion) {
     EXPECT_TRUE(Parse(*t.root, {"account"}));
 }
 
-TEST(Completion, ScriptsLeaveHiddenThingsOut) {
+TEST(Completion, ManPageLeavesHiddenThingsOut) {
     Tree t;
-    for (std::string script : {BashCompletion(*t.root), ZshCompletion(*t.root), FishCompletion(*t.root),
-                               PowerShellCompletion(*t.root), ManPage(*t.root)}) {
-        for (size_t i; (i = script.find("\\-")) != std::string::npos;) script.erase(i, 1);  // roff's \-
-        EXPECT_NE(script.find("connect"), std::string::npos);
-        EXPECT_NE(script.find("no-browser"), std::string::npos);
-        for (const char* hidden : {"signed-in account", "watch", "debug", "--endpoint", "timeout", "reinstall"}) {
-            EXPECT_EQ(script.find(hidden), std::string::npos) << hidden << "\n" << script;
-        }
+    std::string page = ManPage(*t.root);
+    for (size_t i; (i = page.find("\\-")) != std::string::npos;) page.erase(i, 1);  // roff's \-
+    EXPECT_NE(page.find("connect"), std::string::npos);
+    EXPECT_NE(page.find("no-browser"), std::string::npos);
+    for (const char* hidden : {"signed-in account", "watch", "debug", "--endpoint", "timeout", "__complete"}) {
+        EXPECT_EQ(page.find(hidden), std::string::npos) << hidden << "\n" << page;
     }
-    EXPECT_NE(BashCompletion(*t.root).find("\"kvctl countries\") cmdpath=\"kvctl locations\""), std::string::npos);
+    size_t env = page.find(".SH ENVIRONMENT");
+    ASSERT_NE(env, std::string::npos);
+    for (const char* name : {"KORVANE_ENDPOINT", "KORVANE_ROOT", "KORVANE_TOKEN"}) {
+        EXPECT_NE(page.find(name, env), std::string::npos) << name;
+    }
+}
+
+// Without a service to ask, countries come from the built-in table.
+TEST(Completion, OffersCommandsFlagsAndValues) {
+    struct Case {
+        Args words;
+        std::vector<std::string> want;  // the values offered, in order; empty: none
+    } cases[] = {
+        {{"s"}, {"status", "set"}},
+        {{"set", ""}, {"country", "autoconnect", "updates"}},
+        {{"set", "AUTOCONNECT", ""}, {"on", "off"}},
+        {{"set", "updates", "o"}, {"on", "off"}},
+        {{"set", "country", "a"}, {"any", "AD", "AE", "AF", "AG", "AI", "AL", "AM", "AO", "AQ", "AR", "AS", "AT",
+                                   "AU", "AW", "AX", "AZ"}},
+        {{"set", "nope", ""}, {}},
+        {{"set", "country", "de", ""}, {}},
+        {{"connect", "u"}, {"UA", "UG", "UM", "US", "UY", "UZ"}},
+        {{"connect", "de", ""}, {}},
+        {{"debug", ""}, {"probe"}},
+        {{"debug", "probe", "--"}, {"--json", "--fastest", "--help"}},
+        {{"debug", "probe", "d"}, {"DE", "DJ", "DK", "DM", "DO", "DZ"}},
+        {{"--endpoint", "debug", "status", "-"}, {"--json", "--help"}},  // "debug" was the flag's value
+        {{"help", "c"}, {"connect", "completion"}},
+        {{"help", "completion", ""}, {"bash", "zsh", "fish", "powershell"}},
+        {{"help", "nope", ""}, {}},
+        {{"watch", "--type", ""}, {}},
+        {{"-"}, {"--json", "--help", "--version"}},
+        {{"status", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        Tree t;
+        t.env.endpoint = "unix:/nonexistent/korvaned.sock";
+        std::vector<std::string> got;
+        for (const Candidate& cand : Complete(base::Background(), *t.root, c.words)) got.push_back(cand.value);
+        std::string joined;
+        for (const auto& w : c.words) joined += w + " ";
+        EXPECT_EQ(got, c.want) << joined;
+    }
+
+    // The root offers what help lists: no hidden commands.
+    Tree t;
+    std::vector<std::string> top;
+    for (const Candidate& cand : Complete(base::Background(), *t.root, {""})) top.push_back(cand.value);
+    EXPECT_EQ(top, (std::vector<std::string>{"status", "connect", "disconnect", "locations", "login", "logout", "set",
+                                             "update", "completion", "help"}));
+    EXPECT_EQ(Complete(base::Background(), *t.root, {"con"}).front(), (Candidate{"connect", "Turn the VPN on"}));
 }
 
 TEST(Duration, GoForms) {

@@ -28,9 +28,10 @@ Command newUpdateCmd(Env& e);
 Command newAccountCmd(Env& e);
 Command newWatchCmd(Env& e);
 Command newDebugCmd(Env& e);
-// "help [command]" and "completion" for the finished tree.
+// "help [command]", "completion" and the hidden "__complete" for the finished tree.
 Command newHelpCmd(const Command& root, ui::Stream& out);
 Command newCompletionCmd(const Command& root, ui::Stream& out);
+Command newCompleteCmd(const Command& root, ui::Stream& out);
 
 // Prints a status as JSON with --json, else as the status block; a failed call is returned.
 base::Error showStatus(const Env& e, const base::Result<ipc::Status>& status);
@@ -41,6 +42,9 @@ base::Error showStatus(const Env& e, const base::Result<ipc::Status>& status);
 std::string destination(std::string_view country);
 // ASCII letters upper-cased.
 std::string upper(std::string_view s);
+// Country codes to complete: the service's locations when it answers within kCompletionWait, else every
+// code Korvane knows; each with its name.
+std::vector<Candidate> countryCandidates(const base::Context& ctx, const Env& e);
 
 // ---- login
 

@@ -1,56 +1,42 @@
 #include "cli/completion.h"
 
 #include "cli/commands.h"
+#include "cli/complete.h"
 
 #include <fmt/format.h>
 
-#include <functional>
 
 namespace korvane::cli {
 
 namespace {
 
-// The visible tree flattened: one node per command path, with what can follow it.
+// The visible tree flattened, for the manual page: one node per command path.
 struct Node {
     std::string path;                  // "kvctl connect"
-    std::vector<std::string> names;    // name and aliases
-    std::string shortHelp;
     std::vector<const Flag*> flags;    // own and inherited, help and version included
     std::vector<const Command*> subs;  // visible subcommands
-    std::vector<std::vector<std::string>> chain;  // names and aliases of each command below the root
 };
 
-const Flag kHelp{"help", 'h', "help for this command", false, static_cast<bool*>(nullptr)};
-const Flag kVersion{"version", 'v', "print the version", false, static_cast<bool*>(nullptr)};
-
-void flatten(const Command& c, const std::string& parent, std::vector<const Flag*> inherited, std::vector<Node>& out,
-             std::vector<std::vector<std::string>> chain = {}) {
+void flatten(std::vector<const Command*>& path, const std::string& parent, std::vector<Node>& out) {
+    const Command& c = *path.back();
     Node n;
     n.path = parent.empty() ? c.Name() : parent + " " + c.Name();
-    n.names.push_back(c.Name());
-    n.names.insert(n.names.end(), c.aliases.begin(), c.aliases.end());
-    n.shortHelp = c.shortHelp;
-    if (!parent.empty()) chain.push_back(n.names);
-    n.chain = chain;
-    for (const Flag& f : c.persistent) {
-        if (!f.hidden) inherited.push_back(&f);
-    }
-    n.flags = inherited;
-    for (const Flag& f : c.flags) {
-        if (!f.hidden) n.flags.push_back(&f);
-    }
-    n.flags.push_back(&kHelp);
-    if (!c.version.empty()) n.flags.push_back(&kVersion);
+    n.flags = visibleFlags(path);
     for (const Command& s : c.commands) {
         if (!s.hidden) n.subs.push_back(&s);
     }
     out.push_back(n);
-    for (const Command* s : n.subs) flatten(*s, n.path, inherited, out, chain);
+    for (const Command* s : n.subs) {
+        path.push_back(s);
+        flatten(path, n.path, out);
+        path.pop_back();
+    }
 }
 
 std::vector<Node> nodes(const Command& root) {
     std::vector<Node> out;
-    flatten(root, "", {}, out);
+    std::vector<const Command*> path{&root};
+    flatten(path, "", out);
     return out;
 }
 
@@ -59,163 +45,81 @@ std::string replaceAll(std::string s, std::string_view from, std::string_view to
     return s;
 }
 
-std::string parentOf(const std::string& path) { return path.substr(0, path.rfind(' ')); }
-
-// One line per way of naming a command after its parent: line(words as typed, the command's path).
-std::string perName(const std::vector<Node>& all, const std::function<std::string(std::string, const std::string&)>& line) {
-    std::string out;
-    for (size_t i = 1; i < all.size(); ++i) {
-        for (const std::string& name : all[i].names) out += line(parentOf(all[i].path) + " " + name, all[i].path);
-    }
-    return out;
-}
-
 }  // namespace
 
+// Each script asks the program itself, `__complete` followed by the words before the cursor and the word
+// being completed (empty when a new word is begun), and offers the lines it prints: a value, then a tab
+// and what it means. The program is called as the user named it, so a kvctl outside PATH completes too.
+
 std::string BashCompletion(const Command& root) {
-    auto all = nodes(root);
-    std::string words;
-    std::string moves = perName(all, [](const std::string& typed, const std::string& path) {
-        return fmt::format("            \"{}\") cmdpath=\"{}\" ;;\n", typed, path);
-    });
-    for (const Node& n : all) {
-        std::string list;
-        for (const Command* s : n.subs) list += s->Name() + " ";
-        for (const Flag* f : n.flags) list += "--" + f->name + " ";
-        words += fmt::format("        \"{}\") words=\"{}\" ;;\n", n.path, list.substr(0, list.size() - 1));
-    }
     return fmt::format(
         "# bash completion for {0}\n"
         "_{0}() {{\n"
-        "    local cur=${{COMP_WORDS[COMP_CWORD]}} cmdpath={0} words=\"\" i w\n"
-        "    for ((i = 1; i < COMP_CWORD; i++)); do\n"
-        "        w=${{COMP_WORDS[i]}}\n"
-        "        [[ $w == -* ]] && continue\n"
-        "        case \"$cmdpath $w\" in\n"
-        "{1}"
-        "        esac\n"
-        "    done\n"
-        "    case \"$cmdpath\" in\n"
-        "{2}"
-        "    esac\n"
-        "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n"
+        "    local line\n"
+        "    COMPREPLY=()\n"
+        "    while IFS= read -r line; do\n"
+        "        [[ -n $line ]] && COMPREPLY+=(\"${{line%%$'\\t'*}}\")\n"
+        "    done < <(\"${{COMP_WORDS[0]}}\" __complete \"${{COMP_WORDS[@]:1:COMP_CWORD}}\" 2>/dev/null)\n"
         "}}\n"
         "complete -F _{0} {0}\n",
-        root.Name(), moves, words);
+        root.Name());
 }
 
 std::string ZshCompletion(const Command& root) {
-    auto all = nodes(root);
-    auto q = [](std::string_view s) { return "'" + replaceAll(std::string(s), "'", "'\\''") + "'"; };
-    auto qd = [](std::string_view name, std::string_view help) {
-        return "'" + replaceAll(std::string(name), ":", "\\:") + ":" + replaceAll(std::string(help), "'", "'\\''") + "'";
-    };
-    std::string lists;
-    std::string moves = perName(all, [&](const std::string& typed, const std::string& path) {
-        return fmt::format("            {}) cmdpath={} ;;\n", q(typed), q(path));
-    });
-    for (const Node& n : all) {
-        std::string cmds, flags;
-        for (const Command* s : n.subs) cmds += " " + qd(s->Name(), s->shortHelp);
-        for (const Flag* f : n.flags) flags += " " + qd("--" + f->name, f->help);
-        lists += fmt::format("        {}) cmds=({}); flags=({}) ;;\n", q(n.path), cmds, flags);
-    }
     return fmt::format(
         "#compdef {0}\n"
         "# zsh completion for {0}\n"
         "_{0}() {{\n"
-        "    local cmdpath={0} w\n"
-        "    local -a cmds flags\n"
-        "    for w in ${{words[2,CURRENT-1]}}; do\n"
-        "        [[ $w == -* ]] && continue\n"
-        "        case \"$cmdpath $w\" in\n"
-        "{1}"
-        "        esac\n"
+        "    local line value\n"
+        "    local -a lines values shown\n"
+        "    lines=(\"${{(@f)$(\"${{words[1]}}\" __complete \"${{(@)words[2,CURRENT]}}\" 2>/dev/null)}}\")\n"
+        "    for line in \"${{lines[@]}}\"; do\n"
+        "        [[ -z $line ]] && continue\n"
+        "        value=${{line%%$'\\t'*}}\n"
+        "        values+=(\"$value\")\n"
+        "        if [[ $line == *$'\\t'* ]]; then shown+=(\"$value  -- ${{line#*$'\\t'}}\"); else shown+=(\"$value\"); fi\n"
         "    done\n"
-        "    case \"$cmdpath\" in\n"
-        "{2}"
-        "    esac\n"
-        "    if [[ $PREFIX == -* ]]; then\n"
-        "        _describe -t options 'flag' flags\n"
-        "    else\n"
-        "        _describe -t commands 'command' cmds\n"
-        "    fi\n"
+        "    (( ${{#values}} )) && compadd -U -l -d shown -a values\n"
         "}}\n"
         "compdef _{0} {0}\n",
-        root.Name(), moves, lists);
+        root.Name());
 }
 
 std::string FishCompletion(const Command& root) {
-    auto all = nodes(root);
-    auto q = [](std::string_view s) { return "'" + replaceAll(replaceAll(std::string(s), "\\", "\\\\"), "'", "\\'") + "'"; };
-    std::string out = fmt::format("# fish completion for {0}\ncomplete -c {0} -f\n", root.Name());
-    for (const Node& n : all) {
-        // The condition that the command line is at this node: its words seen, none of its children's.
-        std::string cond = n.chain.empty() ? "__fish_use_subcommand" : "";
-        for (const auto& names : n.chain) {
-            if (!cond.empty()) cond += "; and ";
-            cond += "__fish_seen_subcommand_from";
-            for (const std::string& name : names) cond += " " + name;
-        }
-        if (!n.chain.empty() && !n.subs.empty()) {
-            cond += "; and not __fish_seen_subcommand_from";
-            for (const Command* s : n.subs) {
-                cond += " " + s->Name();
-                for (const std::string& a : s->aliases) cond += " " + a;
-            }
-        }
-        for (const Command* s : n.subs) {
-            out += fmt::format("complete -c {} -n {} -a {} -d {}\n", root.Name(), q(cond), s->Name(), q(s->shortHelp));
-        }
-        for (const Flag* f : n.flags) {
-            std::string line = fmt::format("complete -c {} -n {}", root.Name(), q(cond));
-            if (f->shorthand) line += fmt::format(" -s {}", f->shorthand);
-            line += fmt::format(" -l {}", f->name);
-            if (f->TakesValue()) line += " -r";
-            out += line + fmt::format(" -d {}\n", q(f->help));
-        }
-    }
-    return out;
+    return fmt::format(
+        "# fish completion for {0}\n"
+        "function __{0}_complete\n"
+        "    set -l words (commandline -opc)\n"
+        "    $words[1] __complete $words[2..-1] (commandline -ct) 2>/dev/null\n"
+        "end\n"
+        "complete -c {0} -f -a '(__{0}_complete)'\n",
+        root.Name());
 }
 
 std::string PowerShellCompletion(const Command& root) {
-    auto all = nodes(root);
-    auto q = [](std::string_view s) { return "'" + replaceAll(std::string(s), "'", "''") + "'"; };
-    std::string items;
-    std::string moves = perName(all, [&](const std::string& typed, const std::string& path) {
-        return fmt::format("            {} {{ $path = {} }}\n", q(typed), q(path));
-    });
-    for (const Node& n : all) {
-        std::string list;
-        for (const Command* s : n.subs) list += " " + q(s->Name() + "|" + s->shortHelp) + ",";
-        for (const Flag* f : n.flags) list += " " + q("--" + f->name + "|" + f->help) + ",";
-        if (!list.empty()) list.pop_back();
-        items += fmt::format("        {} {{ @({}) }}\n", q(n.path), list);
-    }
     return fmt::format(
         "# PowerShell completion for {0}\n"
         "Register-ArgumentCompleter -Native -CommandName '{0}' -ScriptBlock {{\n"
         "    param($wordToComplete, $commandAst, $cursorPosition)\n"
-        "    $path = '{0}'\n"
+        "    $words = @()\n"
         "    foreach ($element in ($commandAst.CommandElements | Select-Object -Skip 1)) {{\n"
-        "        if ($element.Extent.EndOffset -ge $cursorPosition) {{ break }}\n"
-        "        $w = $element.ToString()\n"
-        "        if ($w.StartsWith('-')) {{ continue }}\n"
-        "        switch (\"$path $w\") {{\n"
-        "{1}"
-        "        }}\n"
+        "        if ($element.Extent.StartOffset -ge $cursorPosition) {{ break }}\n"
+        "        $words += $element.Extent.Text\n"
         "    }}\n"
-        "    $items = switch ($path) {{\n"
-        "{2}"
+        "    if ($wordToComplete -eq '') {{\n"
+        "        # A new word is begun. Windows PowerShell and the legacy argument passing drop an empty\n"
+        "        # argument unless it is written as a pair of quotes.\n"
+        "        $legacy = $PSVersionTable.PSVersion -lt [version]'7.3' -or $PSNativeCommandArgumentPassing -eq 'Legacy'\n"
+        "        $words += $(if ($legacy) {{ '\"\"' }} else {{ '' }})\n"
         "    }}\n"
-        "    foreach ($item in $items) {{\n"
-        "        $name, $about = $item -split '\\|', 2\n"
-        "        if ($name -like \"$wordToComplete*\") {{\n"
-        "            [System.Management.Automation.CompletionResult]::new($name, $name, 'ParameterValue', $about)\n"
-        "        }}\n"
+        "    $program = $commandAst.CommandElements[0].Extent.Text\n"
+        "    & $program __complete @words 2>$null | ForEach-Object {{\n"
+        "        $value, $about = $_ -split \"`t\", 2\n"
+        "        if (-not $about) {{ $about = $value }}\n"
+        "        [System.Management.Automation.CompletionResult]::new($value, $value, 'ParameterValue', $about)\n"
         "    }}\n"
         "}}\n",
-        root.Name(), moves, items);
+        root.Name());
 }
 
 std::string ManPage(const Command& root) {
@@ -275,7 +179,10 @@ std::string ManPage(const Command& root) {
     }
     out += ".SH EXIT STATUS\n0 on success or when interrupted; 1 on failure; 2 when no service answers at the "
            "endpoint.\n";
-    out += ".SH ENVIRONMENT\n.TP\n.B KORVANE_TOKEN\ncontrol\\-plane token for a tcp endpoint\n.TP\n.B NO_COLOR\n"
+    out += ".SH ENVIRONMENT\n.TP\n.B KORVANE_ENDPOINT\ncontrol\\-plane endpoint to try instead of each layout's own\n"
+           ".TP\n.B KORVANE_ROOT\na development installation: configuration, state, logs and the endpoint all "
+           "under this directory\n"
+           ".TP\n.B KORVANE_TOKEN\ncontrol\\-plane token for a tcp endpoint\n.TP\n.B NO_COLOR\n"
            "no colour on a terminal\n.TP\n.B CLICOLOR_FORCE\ncolour on a terminal even with NO_COLOR when set to 1\n";
     return out;
 }

@@ -1,8 +1,10 @@
 #include "cli/commands.h"
+#include "cli/complete.h"
 #include "cli/jsonout.h"
 #include "cli/status.h"
 #include "cli/ui/spinner.h"
 #include "country/country.h"
+#include "country/table.h"
 
 #include <algorithm>
 #include <thread>
@@ -97,7 +99,24 @@ Command newConnectCmd(Env& e) {
               .maxArgs = 1};
     c.flags = {{"fastest", 0, "let Korvane choose the fastest location", false, fastest.get()}};
     c.run = [&e, fastest](const base::Context& ctx, const Args& args) { return connect(ctx, e, args, *fastest); };
+    c.complete = [&e](const base::Context& ctx, const Args&) { return countryCandidates(ctx, e); };
     return c;
+}
+
+std::vector<Candidate> countryCandidates(const base::Context& ctx, const Env& e) {
+    std::vector<Candidate> out;
+    {
+        auto [wait, cancel] = base::WithTimeout(ctx, kCompletionWait);
+        base::CancelOnExit done(cancel);
+        if (auto client = e.clientWithTimeout(wait, kCompletionWait)) {
+            if (auto list = client->Locations(wait); list && !list->empty()) {
+                for (const ipc::Location& l : *list) out.push_back({upper(l.CountryCode), locationName(l)});
+                return out;
+            }
+        }
+    }
+    for (const country::Entry& c : country::kTable) out.push_back({std::string(c.code), std::string(c.name)});
+    return out;
 }
 
 Command newDisconnectCmd(Env& e) {

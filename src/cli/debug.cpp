@@ -186,6 +186,7 @@ Command newDebugCmd(Env& e) {
     auto fastest = std::make_shared<bool>(false);
     Command probeCmd{.use = "probe [COUNTRY]", .shortHelp = "Test a location without connecting", .maxArgs = 1};
     probeCmd.flags = {{"fastest", 0, "let Korvane choose the location", false, fastest.get()}};
+    probeCmd.complete = [&e](const base::Context& ctx, const Args&) { return countryCandidates(ctx, e); };
     probeCmd.run = [&e, fastest](const base::Context& ctx, const Args& args) {
         return probe(ctx, e, args, *fastest);
     };

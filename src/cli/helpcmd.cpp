@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "cli/complete.h"
 
 namespace korvane::cli {
 
@@ -8,6 +9,13 @@ Command newHelpCmd(const Command& root, ui::Stream& out) {
               .longHelp = "Help provides help for any command in the application.\n"
                           "Simply type kvctl help [path to command] for full details.",
               .maxArgs = -1};
+    c.complete = [&root](const base::Context&, const Args& args) {
+        const Command* at = &root;
+        for (const std::string& name : args) {
+            if (!(at = at->Find(name))) return std::vector<Candidate>{};
+        }
+        return commandCandidates(*at);
+    };
     c.run = [&root, &out](const base::Context&, const Args& args) -> base::Error {
         Invocation inv;
         inv.path.push_back(&root);

@@ -29,8 +29,10 @@ std::unique_ptr<Command> newRootCmd(Env& e) {
     // The parser's own commands come last; they describe the finished tree, which no longer moves.
     Command help = newHelpCmd(*root, e.out.Writer());
     Command completion = newCompletionCmd(*root, e.out.Writer());
+    Command complete = newCompleteCmd(*root, e.out.Writer());
     root->commands.push_back(std::move(completion));
     root->commands.push_back(std::move(help));
+    root->commands.push_back(std::move(complete));
     return root;
 }
 

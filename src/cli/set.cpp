@@ -152,6 +152,21 @@ base::Error set(const base::Context& ctx, const Env& e, const Args& args) {
     return {};
 }
 
+// The setting names first, then the values the named setting takes.
+std::vector<Candidate> settingCandidates(const base::Context& ctx, const Env& e, const Args& args) {
+    if (args.empty()) {
+        return {{"country", "where to connect when no country is named"},
+                {"autoconnect", "connect as soon as the computer starts"},
+                {"updates", "check for new versions"}};
+    }
+    const Setting* s = findSetting(args[0]);
+    if (!s || args.size() > 1) return {};
+    if (s->onOff) return {{"on"}, {"off"}};
+    std::vector<Candidate> out{{"any", "let Korvane pick the fastest"}};
+    for (Candidate& c : countryCandidates(ctx, e)) out.push_back(std::move(c));
+    return out;
+}
+
 }  // namespace
 
 Command newSetCmd(Env& e) {
@@ -166,6 +181,7 @@ Command newSetCmd(Env& e) {
                           "  kvctl set updates off        stop checking for new versions",
               .maxArgs = 2};
     c.run = [&e](const base::Context& ctx, const Args& args) { return set(ctx, e, args); };
+    c.complete = [&e](const base::Context& ctx, const Args& args) { return settingCandidates(ctx, e, args); };
     return c;
 }
 
