@@ -14,7 +14,7 @@ function(korvane_kvctl_e2e)
   korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp DEPS korvane::simfixture korvane::cli GTest::gtest)
   target_include_directories(korvane_kvctl_e2e PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   # One binary per area, so they run side by side.
-  foreach(area session login settings update diag)
+  foreach(area session login settings update diag completion)
     korvane_test(NAME kvctl_${area}_e2e_test LABELS e2e cli TIMEOUT 300
       SOURCES ${dir}/${area}_test.cpp DEPS korvane::kvctl_e2e NEEDS kvctl korvaned-sim)
   endforeach()

@@ -24,6 +24,7 @@ struct Options {
     bool terminal = false;                   // run on a pseudo-terminal
     bool keepInputOpen = false;              // leave standard input open (a person who has not typed yet)
     int uid = -1;                            // run as this user (and group of the same number); -1: as we are
+    std::string program{};                   // the program to run with the arguments; empty: kvctl
 };
 
 class Process {
