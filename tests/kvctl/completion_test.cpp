@@ -94,6 +94,13 @@ protected:
 // A word in single quotes, for the three shells (no word here holds a quote).
 std::string sq(const std::string& s) { return "'" + s + "'"; }
 
+// kvctl and the case's words, each quoted.
+std::string commandLine(const ShellCase& c) {
+    std::string out = sq(KvctlBinary());
+    for (const std::string& w : c.words) out += " " + sq(w);
+    return out;
+}
+
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
     for (size_t start = 0, nl; (nl = text.find('\n', start)) != std::string::npos; start = nl + 1) {
@@ -108,9 +115,7 @@ TEST_F(Shells, Bash) {
     std::string script = Script("bash", dir_.string());
     for (const ShellCase& c : kCases) {
         // The completion function reads the words and the cursor's word as bash hands them over.
-        std::string words = sq(KvctlBinary());
-        for (const std::string& w : c.words) words += " " + sq(w);
-        std::string program = "source " + sq(script) + " && complete -p kvctl && COMP_WORDS=(" + words +
+        std::string program = "source " + sq(script) + " && complete -p kvctl && COMP_WORDS=(" + commandLine(c) +
                               ") && COMP_CWORD=" + std::to_string(c.words.size()) +
                               " && _kvctl && printf '%s\\n' \"${COMPREPLY[@]}\"";
         EXPECT_EQ(Run(bash, {"--norc", "--noprofile", "-c", program}), "complete -F _kvctl kvctl\n" + c.want)
@@ -124,10 +129,8 @@ TEST_F(Shells, Zsh) {
     std::string script = Script("zsh", dir_.string());
     for (const ShellCase& c : kCases) {
         // Outside an interactive completion, compadd and compdef are stand-ins that print what they receive.
-        std::string words = sq(KvctlBinary());
-        for (const std::string& w : c.words) words += " " + sq(w);
         std::string program = "compdef() { print -r -- compdef $@ }; compadd() { print -rl -- \"${(@P)${@[-1]}}\" }; "
-                              "source " + sq(script) + " && words=(" + words + ") && CURRENT=" +
+                              "source " + sq(script) + " && words=(" + commandLine(c) + ") && CURRENT=" +
                               std::to_string(c.words.size() + 1) + " && _kvctl";
         EXPECT_EQ(Run(zsh, {"-f", "-c", program}), "compdef _kvctl kvctl\n" + c.want) << c.words.front();
     }
