@@ -28,7 +28,7 @@ struct ContextState : std::enable_shared_from_this<ContextState> {
     void Cancel(Error e, Error c);
 
     // The deadline is enforced lazily: a context whose deadline has passed reads as ended even before
-    // anything has run its cancel. Only callbacks need a thread to wake at the deadline (see Arm), so a
+    // anything has run its cancel. Only callbacks need a thread to wake at the deadline (AddCallback), so a
     // short-lived program that merely bounds its calls never starts one.
     bool expiredLocked() const { return !err && deadline && Clock::now() >= *deadline; }
     Error errLocked() const { return expiredLocked() ? DeadlineExceeded : err; }

@@ -165,7 +165,6 @@ struct Parser {
     }
 };
 
-
 std::string flagName(std::string_view what) {
     // CLI11 names an option by its longest name, "--endpoint", in its messages.
     return std::string(what.substr(0, what.find(':')));
