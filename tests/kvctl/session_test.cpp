@@ -209,8 +209,9 @@ TEST(Session, HelpVersionAndCompletion) {
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, bash.out.data(), bash.out.size()), static_cast<ssize_t>(bash.out.size()));
     close(fd);
+    // The script asks the program named by the first word, so that word is the binary under test.
     auto complete = [&](const std::string& words, int current) {
-        std::string cmd = "bash -c 'source " + std::string(path) + "; COMP_WORDS=(" + words +
+        std::string cmd = "bash -c 'source " + std::string(path) + "; COMP_WORDS=(" + KvctlBinary() + " " + words +
                           "); COMP_CWORD=" + std::to_string(current) + "; _kvctl; echo \"${COMPREPLY[*]}\"'";
         std::string out;
         FILE* f = popen(cmd.c_str(), "r");
@@ -219,10 +220,10 @@ TEST(Session, HelpVersionAndCompletion) {
         if (f) pclose(f);
         return out;
     };
-    EXPECT_EQ(complete("kvctl con", 1), "connect\n");
-    EXPECT_EQ(complete("kvctl countries --", 2), "--json --help\n");
-    EXPECT_EQ(complete("kvctl update --", 2), "--json --check --yes --help\n");
-    EXPECT_EQ(complete("kvctl a", 1), "\n");  // hidden commands are not offered
+    EXPECT_EQ(complete("con", 1), "connect\n");
+    EXPECT_EQ(complete("countries --", 2), "--json --help\n");
+    EXPECT_EQ(complete("update --", 2), "--json --check --yes --help\n");
+    EXPECT_EQ(complete("a", 1), "\n");  // hidden commands are not offered
     unlink(path);
 }
 
