@@ -17,6 +17,7 @@ namespace {
     reinterpret_cast<const void*>(static_cast<std::string (*)(fmt::string_view, fmt::format_args)>(&fmt::vformat)),
     reinterpret_cast<const void*>(static_cast<bool (*)(std::uint32_t)>(&fmt::detail::is_printable)),
     reinterpret_cast<const void*>(&fmt::detail::throw_format_error),
+    reinterpret_cast<const void*>(&fmt::detail::assert_fail),  // checks of unoptimised builds
 };
 
 }  // namespace
