@@ -127,7 +127,8 @@ int Response::Status() const { return static_cast<int>(impl_->parser.get().resul
 
 base::Result<bool> Response::Read(std::string& out) {
     auto& p = impl_->parser;
-    out.resize(kReadPiece);
+    // Only what arrives is written: a zero-filled 64 KiB would cost a short reply more than the reply itself.
+    out.resize_and_overwrite(kReadPiece, [](char*, size_t n) { return n; });
     size_t got = 0;
     while (got == 0 && !p.is_done()) {
         p.get().body().data = out.data();
