@@ -290,6 +290,13 @@ bool Shaper::Commit() {
     return true;
 }
 
+void Shaper::Release() {
+    baked_.clear();
+    pending_.clear();
+    realPerEm_.clear();
+    atlases_.clear();
+}
+
 // ---------------------------------------------------------------------------------------------------------
 // Label
 

@@ -74,6 +74,9 @@ public:
     bool Commit();
     // Asks for a size to be baked at the next Commit without drawing it.
     void Prepare(const Font& f, float sizePx);
+    // Forgets every baked size and its atlas, for when the window that drew with them is gone; sizes are
+    // baked again as they are asked for. Faces stay resolved.
+    void Release();
 
 private:
     struct Face;

@@ -244,6 +244,16 @@ TEST_F(LabelTest, WrapsCutsWithEllipsisAndAligns) {
     EXPECT_EQ(centred.Size.X, 120);  // the minimum width, with the line centred in it
 }
 
+TEST_F(LabelTest, ReleaseForgetsBakedSizesUntilAskedForAgain) {
+    shaper.Prepare(style().Font, 14);
+    EXPECT_TRUE(shaper.Commit());
+    EXPECT_NE(shaper.FontFor(style().Font, 14), nullptr);
+    shaper.Release();
+    EXPECT_EQ(shaper.FontFor(style().Font, 14), nullptr);  // nothing baked: the size is asked for again
+    EXPECT_TRUE(shaper.Commit());
+    EXPECT_NE(shaper.FontFor(style().Font, 14), nullptr);
+}
+
 TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
     shaper.Prepare(style().Font, 14);
     Headless hl(300, 100, 1, &shaper);
