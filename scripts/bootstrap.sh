@@ -15,7 +15,7 @@ packages=(
   # tests and demo
   xvfb xauth curl python3 hyperfine dbus-daemon
   # the desktop application driven from outside: real input, screenshots, the display's scale
-  xdotool imagemagick x11-xserver-utils
+  xdotool imagemagick x11-xserver-utils libx11-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #include "gui/display.h"
 
+#include <X11/Xlib.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -119,6 +120,20 @@ void Display::Type(const Window& w, const std::string& text) const {
 void Display::Click(const Window& w, int x, int y) const {
     // Without --sync: it would wait for a motion that never comes when the pointer is already there.
     Sh("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y) + " click 1");
+}
+
+void Display::Close(const Window& w) const {
+    ::Display* x = XOpenDisplay(name_.c_str());
+    if (!x) return;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = ::Window(std::stoul(w.id));
+    ev.xclient.message_type = XInternAtom(x, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = long(XInternAtom(x, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    XSendEvent(x, ev.xclient.window, False, NoEventMask, &ev);
+    XCloseDisplay(x);
 }
 
 void Display::Hover(const Window& w, int x, int y) const {

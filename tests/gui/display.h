@@ -49,6 +49,8 @@ public:
     void Type(const Window& w, const std::string& text) const;
     // Moves the pointer to (x, y) of the window and clicks the main button; the pointer stays there.
     void Click(const Window& w, int x, int y) const;
+    // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
+    void Close(const Window& w) const;
     // Moves the pointer to (x, y) of the window without clicking. (Moving it off the window would move
     // the keyboard focus too: without a window manager the focus follows the pointer.)
     void Hover(const Window& w, int x, int y) const;

@@ -199,7 +199,7 @@ TEST_P(GuiSession, ProtectedInGermanyAndBackByMouseAndByKeyboard) {
     EXPECT_EQ(out.err, "");
 }
 
-TEST_P(GuiSession, ServiceGoneAndBack) {
+TEST_P(GuiSession, ServiceGoneAndBackThenTheWindowCloses) {
     std::string root = sim_->Root();
     sim_->Kill();
     EXPECT_TRUE(eventually([&] { return !homeShown(); })) << "still the home screen without a service";
@@ -209,8 +209,11 @@ TEST_P(GuiSession, ServiceGoneAndBack) {
     auto sim = testsupport::SimProcess::Start(again);
     ASSERT_TRUE(sim) << sim.error().Text();
     EXPECT_TRUE(eventually([&] { return homeShown(); }, 40s)) << "the home screen did not come back";
-    gui_->Signal(SIGTERM);
-    EXPECT_EQ(gui_->Wait(20s).status, 0);
+    // Without a notification area, closing the window ends the program.
+    x_->Close(win_);
+    kvctltest::Output out = gui_->Wait(20s);
+    EXPECT_EQ(out.status, 0);
+    EXPECT_EQ(out.err, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, GuiSession, ::testing::Values(1.0f, 1.5f),
