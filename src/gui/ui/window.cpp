@@ -1,5 +1,6 @@
 #include "gui/ui/window.h"
 
+#include "gui/ui/framestats.h"
 #include "gui/ui/image.h"
 #include "gui/ui/input.h"
 #include "gui/ui/ops.h"
@@ -105,6 +106,7 @@ struct Window::Impl {
     int inputFrames = 2;  // frames still owed to recent input
     std::atomic<uint64_t> frames{0};
     double cpu = 0;
+    FrameStats stats;
     float scale = 1;
 
     static Impl* of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
@@ -248,6 +250,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
             return err;
         }
         glfwSwapBuffers(s.win);
+        s.stats.Publish(n, s.cpu);
     }
     return {};
 }
