@@ -25,6 +25,14 @@ void* CreateTexture(int w, int h, const uint8_t* rgba) {
     return gBackend && gBackend->Create ? gBackend->Create(w, h, rgba) : nullptr;
 }
 
+void* CreateAlphaTexture(int w, int h, const uint8_t* alpha) {
+    return gBackend && gBackend->CreateAlpha ? gBackend->CreateAlpha(w, h, alpha) : nullptr;
+}
+
+void DestroyTexture(void* tex, uint64_t generation) {
+    if (tex && generation != 0 && generation == gGeneration && gBackend->Destroy) gBackend->Destroy(tex);
+}
+
 struct Image::State {
     int w = 0, h = 0;
     std::vector<uint8_t> px;

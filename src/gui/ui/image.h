@@ -33,9 +33,11 @@ private:
     std::shared_ptr<State> s_;
 };
 
-// Creates and deletes GPU textures from RGBA pixels; the window installs one while its context is current.
+// Creates and deletes GPU textures; the window installs one while its context is current.
 struct TextureBackend {
     void* (*Create)(int w, int h, const uint8_t* rgba) = nullptr;
+    // A coverage mask of one byte a pixel, sampled as white with that alpha: a quarter of RGBA's memory.
+    void* (*CreateAlpha)(int w, int h, const uint8_t* alpha) = nullptr;
     void (*Destroy)(void* tex) = nullptr;
 };
 // Installs the backend (or none). Textures made through an earlier backend are forgotten, not reused.
@@ -43,5 +45,8 @@ void SetTextureBackend(const TextureBackend* backend);
 // The current backend's generation (0 when none); textures are valid only within one generation.
 uint64_t TextureGeneration();
 void* CreateTexture(int w, int h, const uint8_t* rgba);
+void* CreateAlphaTexture(int w, int h, const uint8_t* alpha);
+// Deletes a texture made in the current generation; textures of an earlier one went with their context.
+void DestroyTexture(void* tex, uint64_t generation);
 
 }  // namespace korvane::gui::ui

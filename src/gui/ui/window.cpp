@@ -72,7 +72,7 @@ double threadCPU() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-void* createTexture(int w, int h, const uint8_t* rgba) {
+GLuint newTexture() {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -81,7 +81,22 @@ void* createTexture(int w, int h, const uint8_t* rgba) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return tex;
+}
+
+void* createTexture(int w, int h, const uint8_t* rgba) {
+    GLuint tex = newTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return reinterpret_cast<void*>(static_cast<intptr_t>(tex));
+}
+
+// One red channel read back as (1, 1, 1, red): the toolkit's shader multiplies it by the vertex colour as it
+// would an RGBA white-with-alpha texture.
+void* createAlphaTexture(int w, int h, const uint8_t* alpha) {
+    GLuint tex = newTexture();
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
     return reinterpret_cast<void*>(static_cast<intptr_t>(tex));
 }
 
@@ -90,7 +105,7 @@ void destroyTexture(void* tex) {
     glDeleteTextures(1, &t);
 }
 
-const TextureBackend kTextures{&createTexture, &destroyTexture};
+const TextureBackend kTextures{&createTexture, &createAlphaTexture, &destroyTexture};
 
 }  // namespace
 
@@ -194,6 +209,7 @@ base::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& opts) {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Window::~Window() {
+    if (impl_->opts.Text) impl_->opts.Text->Release();  // its textures go with this context
     SetTextureBackend(nullptr);
     ImGui::SetCurrentContext(impl_->imgui);
     ImGui_ImplOpenGL3_Shutdown();
@@ -257,7 +273,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
 
 void Window::Impl::frame(const std::function<void(Context)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
-    if (opts.Text && opts.Text->Commit()) invalidated = true;  // this frame may still show stand-in sizes
+    if (opts.Text) opts.Text->Commit();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -296,6 +312,7 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
         gtx.Source = &source;
         gtx.Ops = &ops;
         fn(gtx);
+        if (opts.Text && opts.Text->Pending()) invalidated = true;  // text drawn with stand-ins: bake, draw again
         hits = ops.Hits();
         source.SetMarkers(ops.Markers());
     }
