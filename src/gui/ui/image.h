@@ -17,10 +17,14 @@ public:
     static Image FromRGBA(int width, int height, std::vector<uint8_t> pixels);
     // Decodes a PNG of any colour type into RGBA. Errors: "not a valid PNG: <reason>".
     static base::Result<Image> DecodePNG(std::span<const uint8_t> data);
+    // A PNG whose bytes last as long as the image (built into the program): decoded now to check it, then
+    // again whenever a texture needs the pixels, so no decoded copy stays in memory. Errors: as DecodePNG.
+    static base::Result<Image> EmbeddedPNG(std::span<const uint8_t> data);
 
     int Width() const;
     int Height() const;
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    // The RGBA pixels; an embedded PNG is decoded and then keeps them.
     std::span<const uint8_t> Pixels() const;
 
     // The texture to draw the image at w × h device pixels: the image itself, or a copy resampled with a
