@@ -5,6 +5,7 @@
 #include "gui/ui/input.h"
 #include "gui/ui/ops.h"
 #include "gui/ui/text.h"
+#include "platform/memory.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -15,6 +16,7 @@
 #include <stb_image_write.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -122,10 +124,14 @@ struct Window::Impl {
     std::atomic<uint64_t> frames{0};
     double cpu = 0;
     FrameStats stats;
+    bool baked = false;  // glyphs were baked since the heap was last trimmed
+    uint64_t trimmedAtFrame = 0;
+    std::chrono::steady_clock::time_point trimmedAt;
     float scale = 1;
 
     static Impl* of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
     void poke() { inputFrames = 2; }
+    void trimHeap();
     void frame(const std::function<void(Context)>& fn);
     base::Error capture(int w, int h);
 };
@@ -217,6 +223,7 @@ Window::~Window() {
     ImGui::DestroyContext(impl_->imgui);
     glfwDestroyWindow(impl_->win);
     glfwTerminate();
+    platform::TrimHeap();  // nothing of the window stays behind
 }
 
 void Window::Invalidate() {
@@ -246,6 +253,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
         if (want) {
             glfwPollEvents();
         } else {
+            s.trimHeap();
             glfwWaitEvents();
             continue;  // decide again with what the events brought
         }
@@ -273,7 +281,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
 
 void Window::Impl::frame(const std::function<void(Context)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
-    if (opts.Text) opts.Text->Commit();
+    if (opts.Text && opts.Text->Commit()) baked = true;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -328,6 +336,18 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glDisable(GL_STENCIL_TEST);
+}
+
+// What a burst of frames freed (glyph bakes, decoded images, the driver's buffers) goes back to the system
+// as the window goes idle: at once after a bake, otherwise at most every ten seconds, as trimming costs about
+// a millisecond.
+void Window::Impl::trimHeap() {
+    auto now = std::chrono::steady_clock::now();
+    if (frames == trimmedAtFrame || (!baked && now - trimmedAt < std::chrono::seconds(10))) return;
+    platform::TrimHeap();
+    baked = false;
+    trimmedAtFrame = frames;
+    trimmedAt = now;
 }
 
 base::Error Window::Impl::capture(int w, int h) {
