@@ -14,7 +14,6 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace korvane::gui::ui {
 
@@ -75,6 +74,18 @@ base::Result<float> realPerEm(std::span<const uint8_t> data, int index) {
     float r = face->units_per_EM ? float(face->ascender - face->descender) / float(face->units_per_EM) : 1.2f;
     FT_Done_Face(face);
     return r;
+}
+
+// A file's bytes in a buffer of exactly its size (faces stay loaded for the life of the shaper); empty when
+// it cannot be read.
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
 }
 
 // The characters the interface writes, baked at every size: Latin with the accented letters of country
@@ -146,8 +157,7 @@ Shaper::Face* Shaper::loadSystemFace(const std::string& family, int weight) {
             if (!f->owned.empty() && f->family == path + "#" + std::to_string(index)) out = f.get();
         }
         if (!out) {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes = readFile(path);
             auto r = bytes.empty() ? base::Result<float>(base::New("empty")) : realPerEm(bytes, index);
             if (r) {
                 auto f = std::make_unique<Face>();
