@@ -13,7 +13,7 @@ packages=(
   libimgui-dev libglfw3-dev libstb-dev libfontconfig-dev libfreetype-dev libgl-dev
   libsdbus-c++-dev libsystemd-dev fonts-inter fonts-dejavu-core
   # tests and demo
-  xvfb xauth curl python3 hyperfine dbus-daemon
+  xvfb xauth xdotool curl python3 hyperfine dbus-daemon
 )
 
 missing=()

@@ -121,6 +121,7 @@ struct Window::Impl {
     std::vector<KeyEvent> keys;  // arrived since the last frame
     std::atomic<bool> invalidated{true}, closing{false}, raising{false};
     int inputFrames = 2;  // frames still owed to recent input
+    bool iconified = false;
     std::atomic<uint64_t> frames{0};
     double cpu = 0;
     FrameStats stats;
@@ -131,6 +132,8 @@ struct Window::Impl {
 
     static Impl* of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
     void poke() { inputFrames = 2; }
+    bool shown() const { return !iconified && glfwGetWindowAttrib(win, GLFW_VISIBLE); }
+    void raise();
     void trimHeap();
     void frame(const std::function<void(Context)>& fn);
     base::Error capture(int w, int h);
@@ -190,6 +193,11 @@ base::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& opts) {
     glfwSetWindowFocusCallback(w, [](GLFWwindow* w, int) { Impl::of(w)->poke(); });
     glfwSetFramebufferSizeCallback(w, [](GLFWwindow* w, int, int) { Impl::of(w)->poke(); });
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { Impl::of(w)->poke(); });
+    glfwSetWindowIconifyCallback(w, [](GLFWwindow* w, int iconified) {
+        Impl* s = Impl::of(w);
+        s->iconified = iconified == GLFW_TRUE;
+        s->poke();
+    });
     if (opts.Scale <= 0) {
         // Moved to a monitor of another scale: every dp and sp follows on the next frame.
         glfwSetWindowContentScaleCallback(w, [](GLFWwindow* w, float xs, float) {
@@ -248,8 +256,11 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
     Impl& s = *impl_;
     ImGui::SetCurrentContext(s.imgui);
     while (!glfwWindowShouldClose(s.win) && !s.closing) {
+        if (s.raising.exchange(false)) s.raise();
         bool capturing = !s.opts.CapturePath.empty();
-        bool want = s.invalidated.exchange(false) || s.inputFrames > 0 || s.source.FrameRequested() || capturing;
+        bool want = s.invalidated || s.inputFrames > 0 || s.source.FrameRequested() || capturing;
+        // Minimised or hidden, nothing is drawn, whatever asks: the requests wait for the window to show again.
+        if (want && !capturing && !s.shown()) want = false;
         if (want) {
             glfwPollEvents();
         } else {
@@ -257,10 +268,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
             glfwWaitEvents();
             continue;  // decide again with what the events brought
         }
-        if (s.raising.exchange(false)) {
-            glfwShowWindow(s.win);
-            glfwFocusWindow(s.win);
-        }
+        s.invalidated = false;
         if (s.inputFrames > 0) s.inputFrames--;
         double t0 = threadCPU();
         s.frame(fn);
@@ -336,6 +344,13 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glDisable(GL_STENCIL_TEST);
+}
+
+void Window::Impl::raise() {
+    if (iconified) glfwRestoreWindow(win);
+    glfwShowWindow(win);
+    glfwFocusWindow(win);
+    poke();
 }
 
 // What a burst of frames freed (glyph bakes, decoded images, the driver's buffers) goes back to the system
