@@ -11,9 +11,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # desktop application
   libimgui-dev libglfw3-dev libstb-dev libfontconfig-dev libfreetype-dev libgl-dev
-  libsdbus-c++-dev libsystemd-dev fonts-inter fonts-dejavu-core
+  libsdbus-c++-dev libsystemd-dev libutf8proc-dev fonts-inter fonts-dejavu-core
   # tests and demo
-  xvfb xauth xdotool curl python3 hyperfine dbus-daemon
+  xvfb xauth curl python3 hyperfine dbus-daemon
+  # the desktop application driven from outside: real input, screenshots, the display's scale
+  xdotool imagemagick x11-xserver-utils
 )
 
 missing=()

@@ -87,8 +87,9 @@ public:
     void Cover(const ImFont* font, std::string_view text);
     // Whether a size or characters asked for wait for the next Commit.
     bool Pending() const;
-    // Drops every atlas, while the GPU context that holds their textures is still current. The sizes
-    // baked so far are baked again, together, at the next Commit.
+    // Drops every atlas, for when the window that drew with them goes: their textures are deleted while
+    // its GPU context is still current, or went with it. The sizes baked so far are baked again,
+    // together, at the next Commit. Faces stay resolved.
     void Release();
 
 private:

@@ -303,6 +303,16 @@ TEST_F(LabelTest, NewContextBakesEverySizeAgainIntoOneAtlasAndReleaseFreesIt) {
     SetTextureBackend(nullptr);
 }
 
+TEST_F(LabelTest, ReleaseForgetsBakedSizesUntilAskedForAgain) {
+    shaper.Prepare(style().Font, 14);
+    EXPECT_TRUE(shaper.Commit());
+    EXPECT_NE(shaper.FontFor(style().Font, 14), nullptr);
+    shaper.Release();
+    EXPECT_EQ(shaper.FontFor(style().Font, 14), nullptr);  // nothing baked: the size is asked for again
+    EXPECT_TRUE(shaper.Commit());
+    EXPECT_NE(shaper.FontFor(style().Font, 14), nullptr);
+}
+
 TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
     shaper.Prepare(style().Font, 14);
     Headless hl(300, 100, 1, &shaper);
