@@ -107,6 +107,9 @@ void destroyTexture(void* tex) {
     glDeleteTextures(1, &t);
 }
 
+// The shortest time between two frames that only animations asked for: 60 a second.
+constexpr auto kAnimationFrame = std::chrono::microseconds(16667);
+
 const TextureBackend kTextures{&createTexture, &createAlphaTexture, &destroyTexture};
 
 }  // namespace
@@ -128,6 +131,7 @@ struct Window::Impl {
     bool baked = false;  // glyphs were baked since the heap was last trimmed
     uint64_t trimmedAtFrame = 0;
     std::chrono::steady_clock::time_point trimmedAt;
+    std::chrono::steady_clock::time_point lastFrame;  // when the last frame began
     float scale = 1;
 
     static Impl* of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
@@ -261,6 +265,15 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
         bool want = s.invalidated || s.inputFrames > 0 || s.source.FrameRequested() || capturing;
         // Minimised or hidden, nothing is drawn, whatever asks: the requests wait for the window to show again.
         if (want && !capturing && !s.shown()) want = false;
+        // Frames asked for by animations alone come at most at a display's rate: without a vertical sync to
+        // wait for (a virtual or remote display) they would take all the time the processor has.
+        if (want && !capturing && !s.invalidated && s.inputFrames == 0) {
+            auto wait = s.lastFrame + kAnimationFrame - std::chrono::steady_clock::now();
+            if (wait > std::chrono::milliseconds(1)) {
+                glfwWaitEventsTimeout(std::chrono::duration<double>(wait).count());
+                continue;  // input or a request may have come meanwhile
+            }
+        }
         if (want) {
             glfwPollEvents();
         } else {
@@ -270,6 +283,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
         }
         s.invalidated = false;
         if (s.inputFrames > 0) s.inputFrames--;
+        s.lastFrame = std::chrono::steady_clock::now();
         double t0 = threadCPU();
         s.frame(fn);
         s.cpu += threadCPU() - t0;
