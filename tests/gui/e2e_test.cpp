@@ -1,7 +1,7 @@
 // The real korvane-gui against korvaned-sim on a virtual X server, driven from outside with real keys and
 // clicks. What happened is read from the service's side (its status and configuration) and from
 // screenshots of the window.
-#include "gui/display.h"
+#include "gallery/display.h"
 
 #include "kvctl/run.h"
 #include "support/sim_process.h"
@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kvctltest::Process;
+using shottest::Display;
+using shottest::Window;
 using shottest::Rect;
 using shottest::Shot;
 namespace colour = shottest::colour;
