@@ -100,12 +100,13 @@ std::optional<Window> Display::Find(const std::string& title, std::chrono::secon
 }
 
 Shot Display::Shoot(const Window& w) const {
-    // An uncompressed image: most of a screenshot's cost would otherwise be the PNG encoder.
-    std::string png = (std::filesystem::temp_directory_path() / ("korvane-shot" + name_.substr(1) + ".ppm")).string();
-    Sh("import -window root -depth 8 -crop " + std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) +
-       "+" + std::to_string(w.y) + " +repage '" + png + "'");
-    Shot s = Load(png);
-    std::filesystem::remove(png);
+    // An uncompressed 8-bit image: most of a screenshot's cost would otherwise be the PNG encoder.
+    std::filesystem::path file = std::filesystem::temp_directory_path() / ("korvane-shot" + name_.substr(1) + ".ppm");
+    std::string area = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
+                       std::to_string(w.y);
+    Sh("import -window root -depth 8 -crop " + area + " +repage '" + file.string() + "'");
+    Shot s = Load(file.string());
+    std::filesystem::remove(file);
     return s;
 }
 

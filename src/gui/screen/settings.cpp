@@ -10,18 +10,12 @@ using ui::Context;
 void Settings::init() {
     if (ready) return;
     ready = true;
-    confirmSignOut.Icon = icons::ExitToApp;
-    confirmSignOut.IconTint = theme::Danger;
-    confirmSignOut.Title = "Sign Out?";
-    confirmSignOut.Message = "You'll be disconnected and signed out of this computer.";
-    confirmSignOut.Primary = {"Sign Out", kit::DialogDanger};
-    confirmSignOut.Second = {"Cancel", kit::DialogOutline};
-    confirmUpdate.Icon = icons::SystemUpdate;
-    confirmUpdate.IconTint = theme::Gold;
-    confirmUpdate.Title = "Install the update?";
-    confirmUpdate.Message = "Korvane will restart to finish installing. Any active connection will drop.";
-    confirmUpdate.Primary = {"Install and Restart", kit::DialogAccent};
-    confirmUpdate.Second = {"Not Now", kit::DialogOutline};
+    confirmation(confirmSignOut, icons::ExitToApp, theme::Danger, "Sign Out?",
+                 "You'll be disconnected and signed out of this computer.", {"Sign Out", kit::DialogDanger},
+                 {"Cancel", kit::DialogOutline});
+    confirmation(confirmUpdate, icons::SystemUpdate, theme::Gold, "Install the update?",
+                 "Korvane will restart to finish installing. Any active connection will drop.",
+                 {"Install and Restart", kit::DialogAccent}, {"Not Now", kit::DialogOutline});
 }
 
 void Settings::Show() { scroll.List.ScrollToTop(); }
