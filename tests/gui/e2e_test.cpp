@@ -81,6 +81,8 @@ protected:
         x_ = std::move(*display);
         kvctltest::Options o{.env = sim_->ClientEnv(), .program = guiBinary()};
         o.env["DISPLAY"] = x_->Name();
+        // The GPU driver the window loads is unloaded at exit, leaving allocations no stack can name.
+        o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
         gui_ = std::make_unique<Process>(std::vector<std::string>{}, o);
         auto w = x_->Find("Korvane", 30s);
         ASSERT_TRUE(w) << "no window titled Korvane";
