@@ -203,7 +203,10 @@ TEST_P(GuiSession, ProtectedInGermanyAndBackByMouseAndByKeyboard) {
     EXPECT_EQ(out.err, "");
 }
 
-TEST_P(GuiSession, ServiceGoneAndBackThenTheWindowCloses) {
+// What follows does not depend on the scale: one is enough.
+class GuiService : public GuiSession {};
+
+TEST_P(GuiService, GoneAndBackThenTheWindowCloses) {
     std::string root = sim_->Root();
     sim_->Kill();
     EXPECT_TRUE(eventually([&] { return !homeShown(); })) << "still the home screen without a service";
@@ -222,6 +225,7 @@ TEST_P(GuiSession, ServiceGoneAndBackThenTheWindowCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, GuiSession, ::testing::Values(1.0f, 1.5f),
                          [](const auto& info) { return std::string(info.param == 1.0f ? "x1" : "x1_5"); });
+INSTANTIATE_TEST_SUITE_P(OneScale, GuiService, ::testing::Values(1.0f));
 
 }  // namespace
 }  // namespace korvane::guitest
