@@ -1,5 +1,14 @@
-# The widget gallery under a virtual X server: its screenshot is checked where it matters.
+# The widget gallery and the window's screens under a virtual X server: their screenshots are checked where
+# it matters.
 if(KORVANE_GUI AND TARGET korvane-gallery)
+  set(dir ${CMAKE_CURRENT_LIST_DIR}/gallery)
+  korvane_library(NAME shottest SOURCES ${dir}/shot.cpp ${dir}/display.cpp
+    DEPS korvane::base PkgConfig::STB GTest::gtest X11)
+  target_include_directories(korvane_shottest PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   korvane_test(NAME gui_gallery_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/pixels_test.cpp
-    DEPS PkgConfig::STB NEEDS korvane-gallery)
+    DEPS korvane::shottest NEEDS korvane-gallery)
+  korvane_test(NAME gui_screens_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/screens_test.cpp
+    DEPS korvane::shottest NEEDS korvane-gallery)
+  korvane_test(NAME gui_hidden_test LABELS gui TIMEOUT 120 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/hidden_test.cpp
+    NEEDS korvane-gallery)
 endif()

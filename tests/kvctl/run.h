@@ -1,5 +1,5 @@
-// Running the real kvctl binary as a user would: through pipes (standard output and error apart) or on a
-// pseudo-terminal (both on the terminal, as a person sees them).
+// Running the real kvctl binary (or another of the programs) as a user would: through pipes (standard output
+// and error apart) or on a pseudo-terminal (both on the terminal, as a person sees them).
 #pragma once
 
 #include <sys/types.h>

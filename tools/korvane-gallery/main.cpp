@@ -1,13 +1,17 @@
-// korvane-gallery: every widget of the kit in its states.
+// korvane-gallery: every widget of the kit in its states, or one screen of the window in a fixed state.
 //
-//   korvane-gallery [--screenshot FILE] [--frames N] [--scale S] [--probes FILE] [--still]
-//                   [--bench-frames N] [--idle SECONDS]
+//   korvane-gallery [--screen NAME] [--size WxH] [--screenshot FILE] [--frames N] [--scale S]
+//                   [--probes FILE] [--still] [--bench-frames N] [--idle SECONDS]
+//   korvane-gallery --screens
 //
-// --screenshot writes a PNG of the window after N frames (default 8) and exits; --probes writes where the
-// checked elements landed ("name x0 y0 x1 y1" per line). --still rests the animations. --bench-frames
-// draws N frames and prints the main thread's CPU time per frame; --idle prints how many frames were drawn
-// during SECONDS of doing nothing (with the animations at rest).
+// --screen lays out the window's shell over a fixed snapshot with no service behind it (--screens lists
+// the names); --size sets the window's size in dp. --screenshot writes a PNG of the window after N frames
+// (default 8) and exits; --probes writes where the checked elements of the widget gallery landed
+// ("name x0 y0 x1 y1" per line). --still rests the animations. --bench-frames draws N frames and prints
+// the main thread's CPU time per frame; --idle prints how many frames were drawn during SECONDS of doing
+// nothing (with the animations at rest).
 #include "gallery.h"
+#include "screens.h"
 
 #include "gui/ui/window.h"
 
@@ -23,10 +27,10 @@ using namespace korvane;
 namespace {
 
 struct Args {
-    std::string screenshot, probes;
+    std::string screenshot, probes, screen;
     int frames = 8, benchFrames = 0;
-    float scale = 0, idle = 0;
-    bool still = false;
+    float scale = 0, idle = 0, width = 0, height = 0;
+    bool still = false, list = false;
 };
 
 bool parse(int argc, char** argv, Args* a) {
@@ -34,8 +38,8 @@ bool parse(int argc, char** argv, Args* a) {
         std::string k = argv[i];
         auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
         const char* v = nullptr;
-        if (k == "--still") {
-            a->still = true;
+        if (k == "--still" || k == "--screens") {
+            (k == "--still" ? a->still : a->list) = true;
             continue;
         }
         if (!(v = value())) return false;
@@ -45,7 +49,10 @@ bool parse(int argc, char** argv, Args* a) {
         else if (k == "--scale") a->scale = float(std::atof(v));
         else if (k == "--bench-frames") a->benchFrames = std::atoi(v);
         else if (k == "--idle") a->idle = float(std::atof(v));
-        else return false;
+        else if (k == "--screen") a->screen = v;
+        else if (k == "--size") {
+            if (std::sscanf(v, "%fx%f", &a->width, &a->height) != 2 || a->width <= 0 || a->height <= 0) return false;
+        } else return false;
     }
     return true;
 }
@@ -55,8 +62,18 @@ bool parse(int argc, char** argv, Args* a) {
 int main(int argc, char** argv) {
     Args args;
     if (!parse(argc, argv, &args)) {
-        std::fprintf(stderr, "usage: korvane-gallery [--screenshot FILE] [--frames N] [--scale S] [--probes FILE] "
-                             "[--still] [--bench-frames N] [--idle SECONDS]\n");
+        std::fprintf(stderr, "usage: korvane-gallery [--screen NAME] [--size WxH] [--screenshot FILE] [--frames N] "
+                             "[--scale S] [--probes FILE] [--still] [--bench-frames N] [--idle SECONDS]\n"
+                             "       korvane-gallery --screens\n");
+        return 2;
+    }
+    if (args.list) {
+        for (const auto& p : gallery::ScreenPreviews()) std::printf("%-20s %s\n", p.Name.c_str(), p.About.c_str());
+        return 0;
+    }
+    const gallery::ScreenPreview* preview = nullptr;
+    if (!args.screen.empty() && !(preview = gallery::FindScreenPreview(args.screen))) {
+        std::fprintf(stderr, "korvane-gallery: no screen named %s (--screens lists them)\n", args.screen.c_str());
         return 2;
     }
     auto th = gui::theme::New();
@@ -66,9 +83,10 @@ int main(int argc, char** argv) {
     }
     (*th)->ReduceMotion = args.still || args.idle > 0;
     gui::ui::WindowOptions opts;
-    opts.Title = "Korvane widget gallery";
-    opts.Width = 1280;
-    opts.Height = 820;
+    opts.Title = preview ? "Korvane — " + preview->Name : "Korvane widget gallery";
+    opts.Width = preview ? preview->Width : 1280;
+    opts.Height = preview ? preview->Height : 820;
+    if (args.width > 0) opts.Width = args.width, opts.Height = args.height;
     opts.Scale = args.scale;
     opts.Text = &(*th)->Shaper;
     if (!args.screenshot.empty()) {
@@ -83,6 +101,8 @@ int main(int argc, char** argv) {
     gui::ui::Window& w = **win;
     (*th)->Prepare({args.scale > 0 ? args.scale : 1, args.scale > 0 ? args.scale : 1});
     gallery::Gallery g(**th);
+    std::unique_ptr<gui::screen::Shell> shell;
+    if (preview) shell = gallery::PreviewShell(**th, *preview, gui::ui::Clock::now());
 
     std::jthread watcher;
     int drawn = 0;
@@ -102,7 +122,11 @@ int main(int argc, char** argv) {
     }
     double cpuBefore = 0;
     base::Error err = w.Run([&](gui::ui::Context gtx) {
-        g.Frame(gtx);
+        if (shell) {
+            shell->Layout(gtx, gtx.Now);
+        } else {
+            g.Frame(gtx);
+        }
         drawn++;
         if (args.benchFrames > 0) {
             if (drawn == 10) cpuBefore = w.FrameCPUSeconds();  // past the warm-up (font baking)

@@ -76,6 +76,7 @@ bool Editor::Submitted() {
 Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection) {
     Ops& ops = *gtx.Ops;
     ImFont* font = shaper.FontFor(style.Font, style.Size);
+    shaper.Cover(font, text_);
     float size = style.Size * shaper.RealPerEm(font);
     int lineH = std::max(1, RoundPx((style.LineHeight > 0 ? style.LineHeight : size) * LineHeightScale));
     Point sz = gtx.Constraints.Constrain({gtx.Constraints.Max.X, lineH});
@@ -145,7 +146,10 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
         submitted_ = true;
         ImGui::SetKeyboardFocusHere(-1);  // Enter submits without leaving the field
     }
-    focused_ = ImGui::IsItemActive();
+    bool active = ImGui::IsItemActive();
+    // What was drawn around the editor this frame (its outline) showed the focus it had before: draw again.
+    if (active != focused_) gtx.Source->RequestFrame();
+    focused_ = active;
     if (!focused_) hasPending_ = false;
     ImGui::PopID();
     ImGui::PopStyleColor(5);

@@ -1,0 +1,47 @@
+#include "gui/screen/screen.h"
+
+#include "gui/kit/prim.h"
+#include "gui/ui/ops.h"
+
+#include <thread>
+
+namespace korvane::gui::screen {
+
+void do_(const Ctx& ctx, Action action) {
+    if (!ctx.Ctl || !action) return;
+    // The task keeps the controller alive for as long as its request runs.
+    std::shared_ptr<app::Controller> ctl = ctx.Ctl->shared_from_this();
+    base::Context c = ctx.runner ? ctx.runner->Ctx : base::Background();
+    std::function<void()> task = [ctl = std::move(ctl), c = std::move(c), action = std::move(action)] {
+        action(*ctl, c);
+    };
+    if (ctx.runner && ctx.runner->Spawn) {
+        ctx.runner->Spawn(std::move(task));
+    } else {
+        std::thread(std::move(task)).detach();
+    }
+}
+
+void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, std::string title, std::string message,
+                  kit::DialogAction primary, kit::DialogAction second) {
+    d.Icon = icon;
+    d.IconTint = tint;
+    d.Title = std::move(title);
+    d.Message = std::move(message);
+    d.Primary = std::move(primary);
+    d.Second = std::move(second);
+}
+
+Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
+
+Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
+    int maxW = gtx.Constraints.Max.X;
+    int w = percent * maxW / 100, h = gtx.Dp(heightDp);
+    ui::ClipShape s = kit::RRect(gtx, w, h, 999);
+    ui::FillRRect(*gtx.Ops, s.rect, s.radius, theme::Raised);
+    return {{maxW, h}, 0};
+}
+
+ui::Context sizedCtx(int width, int height, ui::Context gtx) { return gtx.Exact({width, height}); }
+
+}  // namespace korvane::gui::screen

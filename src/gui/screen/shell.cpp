@@ -1,0 +1,93 @@
+#include "gui/screen/shell.h"
+
+#include "gui/icons/icons.h"
+#include "gui/ui/input.h"
+
+namespace korvane::gui::screen {
+
+using app::Route;
+using ui::Context;
+
+Shell::Shell(theme::Theme& th, std::shared_ptr<app::Controller> ctl)
+    : Th(th), Ctl(std::move(ctl)), sidebar(NewSidebar()) {
+    confirmation(disconnect, icons::Power, theme::Danger, "Disconnect VPN?",
+                 "Your connection will no longer be protected.", {"Disconnect", kit::DialogDanger},
+                 {"Stay Safe", kit::DialogSafe});
+}
+
+std::unique_ptr<Shell> NewShell(theme::Theme& th, std::shared_ptr<app::Controller> ctl) {
+    return std::make_unique<Shell>(th, std::move(ctl));
+}
+
+void Shell::ShowHome() { page = pageHome; }
+
+void Shell::ShowSettings() {
+    if (page != pageSettings) settings.Show();
+    page = pageSettings;
+}
+
+Dimensions Shell::Layout(Context gtx, ui::Time now) {
+    app::State state = Snapshot ? Snapshot() : Ctl ? Ctl->State() : app::initialState();
+    Ctx ctx{.Th = Th,
+            .Gtx = gtx,
+            .State = state,
+            .Ctl = Ctl.get(),
+            .confirmDisconnect = [this] { disconnect.Open(); },
+            .Now = now,
+            .nav = this,
+            .runner = &Actions};
+    kit::Fill(gtx, theme::Background);
+    route = state.Route();
+    if (route != Route::RouteHome) page = pageHome;
+    switch (route) {
+    case Route::RouteSplash: return splash.Layout(ctx);
+    case Route::RouteUnreachable: return unreachable.Layout(ctx);
+    case Route::RouteOnboarding: return onboarding.Layout(ctx);
+    case Route::RouteLogin: return login.Layout(ctx);
+    case Route::RouteHome: break;
+    }
+    return mainScreen(ctx);
+}
+
+Dimensions Shell::mainScreen(const Ctx& ctx) {
+    Context gtx = ctx.Gtx;
+    // Dialogs read their input first, so an Escape press closes an open one and goes no further.
+    if (disconnect.Update(gtx)) do_(ctx, [](app::Controller& c, const base::Context& bg) { c.Disconnect(bg); });
+    settings.updateDialogs(ctx);
+    shortcuts(ctx);
+
+    if (page == pageSettings) {
+        settings.Layout(ctx);
+    } else {
+        int side = gtx.Dp(272), height = gtx.Constraints.Max.Y;
+        ui::Flex{ui::Axis::Horizontal}.Layout(gtx, {
+            ui::Rigid([&](Context gtx) { return sidebar->Layout(ctx.With(sizedCtx(side, height, gtx))); }),
+            ui::Rigid([&](Context gtx) { return kit::Hairline(gtx, false, height, theme::Border); }),
+            ui::Flexed(1, [&](Context gtx) { return home.Layout(ctx.With(gtx)); }),
+        });
+    }
+    disconnect.Layout(gtx, Th);
+    settings.layoutDialogs(Th, gtx);
+    return {gtx.Constraints.Max, 0};
+}
+
+void Shell::shortcuts(const Ctx& ctx) {
+    Context gtx = ctx.Gtx;
+    if (!gtx.Enabled()) return;
+    ui::Source& in = *gtx.Source;
+    ui::KeyEvent ev;
+    while (in.ReadKey({",", ui::ModCtrl}, &ev)) {
+        if (ev.Press) ShowSettings();
+    }
+    while (in.ReadKey({"C", uint8_t(ui::ModCtrl | ui::ModShift)}, &ev)) {
+        if (ev.Press) heroTapped(ctx);
+    }
+    while (in.ReadKey({"F", ui::ModCtrl}, &ev)) {
+        if (ev.Press && page == pageHome) sidebar->Search->Focus(gtx);
+    }
+    while (in.ReadKey({"Escape", ui::ModNone}, &ev)) {
+        if (ev.Press && !disconnect.Showing() && !settings.modal()) page = pageHome;
+    }
+}
+
+}  // namespace korvane::gui::screen
