@@ -3,6 +3,7 @@
 #include "display.h"
 
 #include <stb_image.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -83,7 +84,8 @@ std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes)
     std::string gallery = std::string(bin ? bin : ".") + "/korvane-gallery";
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                (std::string("shots-") + info->test_suite_name() + "-" + info->name());
+                                (std::string("shots-") + info->test_suite_name() + "-" + info->name() + "-" +
+                                 std::to_string(getpid()));  // apart from the same test run by another clone
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     auto command = [&](size_t i) {
