@@ -18,8 +18,6 @@ extern char** environ;
 
 namespace korvane::platform {
 
-const base::Error ErrElevationDeclined = base::Sentinel("the administrator prompt was declined");
-
 namespace {
 
 base::Error sysError(std::string_view what, int err) { return base::Errorf("{}: {}", what, std::strerror(err)); }

@@ -18,4 +18,8 @@ bool UnicodeOK(const Env& env);  // the same decision for a given environment (n
 // The terminal window's width in columns, or 0 when it cannot be read.
 int TerminalWidth(int fd);
 
+// Writes "\n" to the file descriptor as it is. On Windows the C runtime's text mode would turn it into "\r\n";
+// nothing changes elsewhere.
+void UseBinaryOutput(int fd);
+
 }  // namespace korvane::platform

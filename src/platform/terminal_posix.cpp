@@ -31,4 +31,6 @@ int TerminalWidth(int fd) {
     return ws.ws_col;
 }
 
+void UseBinaryOutput(int) {}
+
 }  // namespace korvane::platform

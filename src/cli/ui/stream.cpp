@@ -1,5 +1,7 @@
 #include "cli/ui/stream.h"
 
+#include "platform/terminal.h"
+
 #include <cstdio>
 
 namespace korvane::cli::ui {
@@ -8,7 +10,7 @@ namespace {
 
 class FileStream : public Stream {
 public:
-    FileStream(std::FILE* f, int fd) : f_(f), fd_(fd) {}
+    FileStream(std::FILE* f, int fd) : f_(f), fd_(fd) { platform::UseBinaryOutput(fd); }
     void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), f_); }
     void Flush() override { std::fflush(f_); }
     int Fd() const override { return fd_; }
