@@ -41,6 +41,18 @@ struct Output {
 Output RunHidden(const base::Context& ctx, const std::string& program, const std::vector<std::string>& args,
                  std::chrono::nanoseconds limit);
 
+// Starts `program args` in the background and does not wait for it: detached from this process (its own
+// session on POSIX; no console and its own process group on Windows), stdin from the null device, stdout and
+// stderr appended to `logFile`. Errors: the log file or the program could not be opened or started.
+base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& logFile);
+
+// This process's id; whether the process `pid` is still running; asking it to end (SIGTERM on POSIX; on
+// Windows, which has no such request for a console program, it is terminated with exit status 1).
+int ProcessID();
+bool ProcessAlive(int pid);
+base::Error EndProcess(int pid);
+
 // A process started with administrator approval, until it ends. Destroying it before it ended leaves it
 // running (it runs as another user) and reaps it in the background.
 class ElevatedProcess {

@@ -246,4 +246,57 @@ base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& 
     return std::unique_ptr<ElevatedProcess>(std::make_unique<Elevated>(*pid));
 }
 
+base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& logFile) {
+    int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return sysError("open " + logFile, errno);
+    // Double fork: the service is adopted by init in a session of its own, so it outlives us and no zombie
+    // is left behind. A pipe reports an exec failure of the grandchild back to us.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        int e = errno;
+        close(log);
+        return sysError("pipe", e);
+    }
+    std::vector<std::string> all = args;
+    auto argv = argvOf(program, all);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (fork() != 0) _exit(0);
+        int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        execv(program.c_str(), argv.data());
+        int e = errno;
+        (void)!write(report[1], &e, sizeof e);
+        _exit(127);
+    }
+    int forkErr = child < 0 ? errno : 0;
+    close(report[1]);
+    close(log);
+    if (child > 0) {
+        int status;
+        reap(child, &status);
+    }
+    int execErr = 0;
+    ssize_t n;
+    while ((n = read(report[0], &execErr, sizeof execErr)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (forkErr != 0) return sysError("fork", forkErr);
+    if (n == sizeof execErr) return base::Errorf("exec: {}: {}", base::Quote(program), std::strerror(execErr));
+    return {};
+}
+
+int ProcessID() { return static_cast<int>(getpid()); }
+
+bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+base::Error EndProcess(int pid) {
+    if (kill(pid, SIGTERM) != 0) return sysError("kill", errno);
+    return {};
+}
+
 }  // namespace korvane::platform

@@ -254,4 +254,52 @@ base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& 
     return std::unique_ptr<ElevatedProcess>(std::make_unique<Elevated>(win32::Handle(info.hProcess)));
 }
 
+base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& logFile) {
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    win32::Handle log(CreateFileW(win32::Wide(logFile).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inherit, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!log) return win32::SystemError("open " + logFile, GetLastError());
+    win32::Handle null(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit, OPEN_EXISTING,
+                                   0, nullptr));
+    if (!null) return win32::SystemError("open NUL", GetLastError());
+    HandleList inherited({null.get(), log.get()});
+    STARTUPINFOEXW si{};
+    si.StartupInfo.cb = sizeof si;
+    si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    si.StartupInfo.hStdInput = null.get();
+    si.StartupInfo.hStdOutput = log.get();
+    si.StartupInfo.hStdError = log.get();
+    si.lpAttributeList = inherited.get();
+    DWORD flags = DETACHED_PROCESS | CREATE_NEW_PROCESS_GROUP | CREATE_UNICODE_ENVIRONMENT | CREATE_BREAKAWAY_FROM_JOB |
+                  (si.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
+    std::wstring line = commandLine(program, args);
+    PROCESS_INFORMATION pi{};
+    BOOL ok = CreateProcessW(win32::Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                             nullptr, &si.StartupInfo, &pi);
+    if (!ok && GetLastError() == ERROR_ACCESS_DENIED) {
+        // Inside a job that forbids breaking away: start it in that job.
+        flags &= ~static_cast<DWORD>(CREATE_BREAKAWAY_FROM_JOB);
+        ok = CreateProcessW(win32::Wide(program).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                            nullptr, &si.StartupInfo, &pi);
+    }
+    if (!ok) return base::Errorf("exec: {}: {}", base::Quote(program), win32::SystemMessage(GetLastError()));
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return {};
+}
+
+int ProcessID() { return static_cast<int>(GetCurrentProcessId()); }
+
+bool ProcessAlive(int pid) {
+    win32::Handle p(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+    return p && WaitForSingleObject(p.get(), 0) == WAIT_TIMEOUT;
+}
+
+base::Error EndProcess(int pid) {
+    win32::Handle p(OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)));
+    if (!p || !TerminateProcess(p.get(), 1)) return win32::SystemError("end process", GetLastError());
+    return {};
+}
+
 }  // namespace korvane::platform
