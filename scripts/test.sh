@@ -2,10 +2,12 @@
 # Builds everything and runs every test:
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: the whole tree, every test;
 #   2. ThreadSanitizer: the tests of concurrent code (labelled TSAN in their CMakeLists);
-#   3. libFuzzer targets (clang), a few seconds each.
+#   3. the Windows build (mingw-w64) and its tests under Wine;
+#   4. libFuzzer targets (clang), a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
+export KORVANE_BOOTSTRAPPED=1
 
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallelism on a shared machine
 root=build/test
@@ -31,6 +33,11 @@ cmake -S . -B $root/tsan "${debug[@]}" -DKORVANE_SANITIZE=thread -DKORVANE_GUI=O
 cmake --build $root/tsan -j "$jobs" --target korvane_tests
 step "TSan tests"
 ctest --test-dir $root/tsan --output-on-failure -j "$jobs"
+
+step "Windows build"
+scripts/build-windows.sh
+step "Windows tests under Wine"
+scripts/wine-test.sh build-windows
 
 step "Fuzz targets"
 CXX=clang++ cmake -S . -B $root/fuzz "${debug[@]}" -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \

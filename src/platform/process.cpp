@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_impl.h"
 
 namespace korvane::platform {
 
@@ -20,6 +21,15 @@ std::string CommandLineArg(std::string_view arg) {
     }
     out.append(slashes * 2, '\\');
     return out + "\"";
+}
+
+Output RunHidden(const base::Context& parent, const std::string& program, const std::vector<std::string>& args,
+                 std::chrono::nanoseconds limit) {
+    auto path = resolveProgram(program);
+    if (!path) return Output{{}, path.error()};
+    auto [ctx, cancel] = base::WithTimeout(parent, std::chrono::duration_cast<base::Clock::duration>(limit));
+    base::CancelOnExit guard(cancel);
+    return runHidden(ctx, *path, args);
 }
 
 }  // namespace korvane::platform

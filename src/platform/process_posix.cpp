@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_impl.h"
 
 #include "base/gofmt.h"
 
@@ -25,12 +26,6 @@ base::Error sysError(std::string_view what, int err) { return base::Errorf("{}: 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The program as posix_spawn needs it: a path, looked up on PATH unless it names one.
-base::Result<std::string> resolve(const std::string& program) {
-    if (program.find('/') != std::string::npos) return program;
-    return LookPath(program);
 }
 
 // argv for posix_spawn; the strings live in `args` and `program`.
@@ -163,17 +158,13 @@ base::Result<std::string> LookPath(std::string_view name) {
     return base::Errorf("exec: {}: executable file not found in $PATH", base::Quote(file));
 }
 
-Output RunHidden(const base::Context& parent, const std::string& program, const std::vector<std::string>& args,
-                 std::chrono::nanoseconds limit) {
-    Output out;
-    auto path = resolve(program);
-    if (!path) {
-        out.err = path.error();
-        return out;
-    }
-    auto [ctx, cancel] = base::WithTimeout(parent, limit);
-    base::CancelOnExit guard(cancel);
+base::Result<std::string> resolveProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    return LookPath(program);
+}
 
+Output runHidden(const base::Context& ctx, const std::string& path, const std::vector<std::string>& args) {
+    Output out;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         out.err = sysError("pipe", errno);
@@ -182,7 +173,7 @@ Output RunHidden(const base::Context& parent, const std::string& program, const 
     base::Result<pid_t> pid = base::New("not started");
     {
         Spawn spawn(fds[1]);
-        pid = spawn.Run(*path, args);
+        pid = spawn.Run(path, args);
     }
     close(fds[1]);
     if (!pid) {

@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_impl.h"
 
 #include "base/gofmt.h"
 #include "platform/env.h"
@@ -39,11 +40,6 @@ std::wstring commandLine(const std::string& program, const std::vector<std::stri
     std::string line = CommandLineArg(program);
     for (const auto& a : args) line += " " + CommandLineArg(a);
     return win32::Wide(line);
-}
-
-base::Result<std::string> resolve(const std::string& program) {
-    if (program.find_first_of("\\/") != std::string::npos) return program;
-    return LookPath(program);
 }
 
 // The child inherits exactly the three standard handles, whatever else this process has made inheritable.
@@ -156,17 +152,13 @@ base::Result<std::string> LookPath(std::string_view name) {
     return base::Errorf("exec: {}: executable file not found in %PATH%", base::Quote(file));
 }
 
-Output RunHidden(const base::Context& parent, const std::string& program, const std::vector<std::string>& args,
-                 std::chrono::nanoseconds limit) {
-    Output out;
-    auto path = resolve(program);
-    if (!path) {
-        out.err = path.error();
-        return out;
-    }
-    auto [ctx, cancel] = base::WithTimeout(parent, std::chrono::duration_cast<base::Clock::duration>(limit));
-    base::CancelOnExit guard(cancel);
+base::Result<std::string> resolveProgram(const std::string& program) {
+    if (program.find_first_of("\\/") != std::string::npos) return program;
+    return LookPath(program);
+}
 
+Output runHidden(const base::Context& ctx, const std::string& path, const std::vector<std::string>& args) {
+    Output out;
     SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     HANDLE readEnd = nullptr, writeEnd = nullptr;
     if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) {
@@ -193,11 +185,11 @@ Output RunHidden(const base::Context& parent, const std::string& program, const 
     si.lpAttributeList = inherited.get();
     DWORD flags = CREATE_NO_WINDOW | CREATE_UNICODE_ENVIRONMENT | CREATE_SUSPENDED |
                   (si.lpAttributeList ? EXTENDED_STARTUPINFO_PRESENT : 0);
-    std::wstring line = commandLine(*path, args);
+    std::wstring line = commandLine(path, args);
     PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(win32::Wide(*path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+    if (!CreateProcessW(win32::Wide(path).c_str(), line.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                         &si.StartupInfo, &pi)) {
-        out.err = base::Errorf("exec: {}: {}", base::Quote(*path), win32::SystemMessage(GetLastError()));
+        out.err = base::Errorf("exec: {}: {}", base::Quote(path), win32::SystemMessage(GetLastError()));
         return out;
     }
     win32::Handle process(pi.hProcess), thread(pi.hThread);

@@ -32,6 +32,21 @@ int TerminalWidth(int fd) {
     return info.srWindow.Right - info.srWindow.Left + 1;
 }
 
+bool WriteConsoleText(int fd, std::string_view utf8) {
+    HANDLE h = handleOf(fd);
+    DWORD mode = 0;
+    if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
+    const std::wstring text = win32::Wide(utf8);
+    for (size_t done = 0; done < text.size();) {
+        DWORD n = 0;
+        if (!WriteConsoleW(h, text.data() + done, static_cast<DWORD>(text.size() - done), &n, nullptr) || n == 0) {
+            break;
+        }
+        done += n;
+    }
+    return true;
+}
+
 void UseBinaryOutput(int fd) { _setmode(fd, _O_BINARY); }
 
 }  // namespace korvane::platform
