@@ -5,6 +5,7 @@
 #   bench_gallery    one whole gallery frame laid out and recorded (no GPU)
 #   bench_kvctl      `kvctl status --json` beside `curl --unix-socket`, whole processes (hyperfine)
 #   bench-gallery-window  the real window under Xvfb: CPU per animated frame, frames drawn while idle
+#   bench/windows.sh     the Windows executables' sizes; `kvctl.exe status --json` under Wine beside Linux
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -15,3 +16,5 @@ for b in ipc_bench discover_bench bench_gallery; do
 done
 echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
 echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
+echo "== windows"; KORVANE_BOOTSTRAPPED=1 scripts/build-windows.sh >/dev/null
+bench/windows.sh build-windows/bin build/bench/bin/kvctl build/bench/bin/korvaned-sim

@@ -19,7 +19,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-step() { printf '\n== %s\n' "$*"; }
+step() { printf '\n== %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "ASan+UBSan build"
 cmake -S . -B $root/asan "${debug[@]}" -DKORVANE_SANITIZE="address;undefined" >/dev/null
@@ -55,4 +55,4 @@ for f in $root/fuzz/fuzzers/*; do
   "$f" -max_total_time=5 -print_final_stats=0 "$scratch/$name" 2>&1 | tail -n 1
 done
 echo
-echo "all tests passed"
+echo "all tests passed (${SECONDS}s)"
