@@ -15,6 +15,7 @@ done
 
 root=$(mktemp -d /tmp/kvctl-wbench-XXXXXX)
 WINEPREFIX=$root/prefix
+mkdir -p "$WINEPREFIX"
 export WINEPREFIX WINEDEBUG=-all WINEARCH=win64 WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
 sim_pid="" wsim_pid=""
