@@ -51,9 +51,10 @@ base::Result<std::optional<std::string>> readByteLine(const base::Context& ctx, 
         if (pipe) {
             DWORD avail = 0;
             if (!PeekNamedPipe(h, nullptr, 0, nullptr, &avail, nullptr)) {
-                DWORD code = GetLastError();
-                if (code == ERROR_BROKEN_PIPE) break;  // the writer closed it: end of input
-                return win32::SystemError("read input", code);
+                if (GetLastError() == ERROR_BROKEN_PIPE) break;  // the writer closed it: end of input
+                // A pipe that cannot be peeked at (Wine's view of a Unix pipe): plain blocking reads.
+                pipe = false;
+                continue;
             }
             if (avail == 0) {
                 if (auto err = ctx.Sleep(10ms)) return err;

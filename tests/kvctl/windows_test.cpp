@@ -49,6 +49,26 @@ TEST(WindowsSession, SignInConnectStatusDisconnect) {
     EXPECT_EQ(off.out.rfind("\n  - Disconnected\n", 0), 0u) << off.out;
 }
 
+TEST(WindowsSession, GuestSignOutReadsTheAnswerFromStandardInput) {
+    auto sim = StartSim({"--guest", "--auto-approve", "30ms"});
+    ASSERT_TRUE(sim);
+    auto login = Kvctl({"login", "--no-browser"}, AtPipe(*sim));
+    ASSERT_NE(login.out.find("  + Signed in as Guest"), std::string::npos) << login.out << login.err;
+    const std::string question =
+        "This is a guest account. Without its recovery secret you cannot sign back in. Continue? [y/N] ";
+    Options no = AtPipe(*sim);
+    no.input = "n\r\n";
+    auto kept = Kvctl({"logout"}, no);
+    EXPECT_EQ(kept.status, 1);
+    EXPECT_EQ(kept.out, question);
+    EXPECT_EQ(kept.err, "\n  x Aborted\n\n");
+    Options yes = AtPipe(*sim);
+    yes.input = "y\r\n";
+    auto out = Kvctl({"logout"}, yes);
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.out, question + "  + Signed out\n");
+}
+
 TEST(WindowsSession, ExitStatusesAndWindowsTexts) {
     // Nothing at the endpoint: status 2 and the hint for a service that is not installed.
     auto none = Kvctl({"status", "--endpoint", "npipe:korvane-test-nothing-here"});
