@@ -16,5 +16,5 @@ for b in ipc_bench discover_bench bench_gallery; do
 done
 echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
 echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
-echo "== windows"; KORVANE_BOOTSTRAPPED=1 scripts/build-windows.sh >/dev/null
+echo "== windows"; scripts/build-windows.sh >/dev/null
 bench/windows.sh build-windows/bin build/bench/bin/kvctl build/bench/bin/korvaned-sim

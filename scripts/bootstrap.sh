@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the tests and the demo need, and unpacks the sources of the
-# libraries Debian ships for Windows only as source packages (build-windows/deps/src, never committed).
+# Installs every Debian package the build, the tests and the demo need; with --windows it also unpacks the
+# sources of the libraries Debian ships for Windows only as source packages (build-windows/deps/src, never
+# committed), which only the Windows build needs.
 # Idempotent and quiet when everything is present; refreshes the package lists only when something is missing.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -69,4 +70,5 @@ if [[ ${#missing[@]} -gt 0 ]]; then
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
-windows_sources
+[[ ${1:-} == --windows ]] && windows_sources
+exit 0

@@ -4,7 +4,7 @@
 # Statically linked: they import only system DLLs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ -n ${KORVANE_BOOTSTRAPPED:-} ]] || scripts/bootstrap.sh
+[[ -n ${KORVANE_BOOTSTRAPPED:-} ]] || scripts/bootstrap.sh --windows
 
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallelism on a shared machine
 export CCACHE_BASEDIR=$PWD CCACHE_NOHASHDIR=1

@@ -6,7 +6,7 @@
 #   4. libFuzzer targets (clang), a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh --windows
 export KORVANE_BOOTSTRAPPED=1
 
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallelism on a shared machine
