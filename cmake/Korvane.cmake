@@ -2,10 +2,11 @@
 #
 #   korvane_library(NAME <pkg> SOURCES ... [DEPS ...])
 #       a static library korvane_<pkg>, alias korvane::<pkg>; includes resolve from src/ ("ipc/client.h").
-#   korvane_test(NAME <name> SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [TSAN] [TIMEOUT s])
+#   korvane_test(NAME <name> SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [TSAN] [WINE] [TIMEOUT s])
 #       a GoogleTest executable registered with CTest. NEEDS names programs the test runs (built with it).
 #       TSAN marks tests of concurrent code: only those are built and run in the ThreadSanitizer
-#       configuration.
+#       configuration. WINE marks tests that also build for Windows: only those are built in the Windows
+#       cross build, where CTest runs them under Wine.
 #   korvane_fuzzer(NAME <name> SOURCES ... [DEPS ...])
 #       a libFuzzer target, built only with KORVANE_FUZZ (clang).
 
@@ -58,8 +59,8 @@ function(korvane_executable)
 endfunction()
 
 function(korvane_test)
-  cmake_parse_arguments(A "TSAN" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS;NEEDS" ${ARGN})
-  if(KORVANE_TSAN AND NOT A_TSAN)
+  cmake_parse_arguments(A "TSAN;WINE" "NAME;TIMEOUT" "SOURCES;DEPS;LABELS;NEEDS" ${ARGN})
+  if((KORVANE_TSAN AND NOT A_TSAN) OR (WIN32 AND NOT A_WINE))
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})
@@ -75,8 +76,12 @@ function(korvane_test)
     set(A_TIMEOUT 300)
   endif()
   add_test(NAME ${A_NAME} COMMAND ${A_NAME})
+  set(bin ${CMAKE_BINARY_DIR}/bin)
+  if(WIN32)
+    set(bin Z:${bin})  # Wine maps the build machine's root to drive Z:
+  endif()
   set_tests_properties(${A_NAME} PROPERTIES LABELS "${A_LABELS}" TIMEOUT ${A_TIMEOUT}
-    ENVIRONMENT "KORVANE_BIN=${CMAKE_BINARY_DIR}/bin;KORVANE_SOURCE=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    ENVIRONMENT "KORVANE_BIN=${bin};KORVANE_SOURCE=${CMAKE_SOURCE_DIR};LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
 endfunction()
 
 function(korvane_fuzzer)

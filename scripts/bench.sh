@@ -8,6 +8,7 @@
 #   bench-window     memory of the gallery and of korvane-gui above a blank Dear ImGui window; korvane-gui
 #                    against the development service: first frame, idle frames, frame rate and CPU per frame
 #                    while connected, with the desktop's animations on and off
+#   bench/windows.sh     the Windows executables' sizes; `kvctl.exe status --json` under Wine beside Linux
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
@@ -19,3 +20,5 @@ done
 echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
 echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
 echo "== bench-window"; cmake --build build/bench --target bench-window
+echo "== windows"; scripts/build-windows.sh >/dev/null
+bench/windows.sh build-windows/bin build/bench/bin/kvctl build/bench/bin/korvaned-sim

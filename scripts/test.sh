@@ -2,10 +2,12 @@
 # Builds everything and runs every test:
 #   1. AddressSanitizer + UndefinedBehaviorSanitizer: the whole tree, every test;
 #   2. ThreadSanitizer: the tests of concurrent code (labelled TSAN in their CMakeLists);
-#   3. libFuzzer targets (clang), a few seconds each.
+#   3. the Windows build (mingw-w64) and its tests under Wine;
+#   4. libFuzzer targets (clang), a few seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
+scripts/bootstrap.sh --windows
+export KORVANE_BOOTSTRAPPED=1
 
 jobs=${JOBS:-$(nproc)}  # JOBS=N limits the parallelism on a shared machine
 root=build/test
@@ -17,7 +19,7 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-step() { printf '\n== %s\n' "$*"; }
+step() { printf '\n== %s (at %ds)\n' "$*" "$SECONDS"; }
 
 step "ASan+UBSan build"
 cmake -S . -B $root/asan "${debug[@]}" -DKORVANE_SANITIZE="address;undefined" >/dev/null
@@ -31,6 +33,11 @@ cmake -S . -B $root/tsan "${debug[@]}" -DKORVANE_SANITIZE=thread -DKORVANE_GUI=O
 cmake --build $root/tsan -j "$jobs" --target korvane_tests
 step "TSan tests"
 ctest --test-dir $root/tsan --output-on-failure -j "$jobs"
+
+step "Windows build"
+scripts/build-windows.sh
+step "Windows tests under Wine"
+scripts/wine-test.sh build-windows
 
 step "Fuzz targets"
 CXX=clang++ cmake -S . -B $root/fuzz "${debug[@]}" -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \
@@ -48,4 +55,4 @@ for f in $root/fuzz/fuzzers/*; do
   "$f" -max_total_time=5 -print_final_stats=0 "$scratch/$name" 2>&1 | tail -n 1
 done
 echo
-echo "all tests passed"
+echo "all tests passed (${SECONDS}s)"

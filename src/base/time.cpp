@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include <ctime>
+#include <mutex>
 
 namespace korvane::base {
 
@@ -121,10 +122,22 @@ std::string FormatRFC3339Nano(const Time& t) { return format(t, true); }
 std::string FormatRFC3339(const Time& t) { return format(t, false); }
 
 int LocalOffset(const Time& t) {
+    // std::localtime is the one local-time conversion every platform has; its result lives in a shared
+    // buffer, so copy it out under a lock. The offset is the local wall-clock reading minus the UTC instant.
+    static std::mutex mu;
     std::time_t tt = static_cast<std::time_t>(t.Unix());
     std::tm tm{};
-    localtime_r(&tt, &tm);
-    return static_cast<int>(tm.tm_gmtoff);
+    {
+        std::lock_guard lock(mu);
+        const std::tm* local = std::localtime(&tt);
+        if (local == nullptr) return 0;
+        tm = *local;
+    }
+    year_month_day ymd{year(tm.tm_year + 1900), month(static_cast<unsigned>(tm.tm_mon + 1)),
+                       day(static_cast<unsigned>(tm.tm_mday))};
+    int64_t wall = sys_days(ymd).time_since_epoch().count() * int64_t{86400} + tm.tm_hour * 3600 +
+                   tm.tm_min * 60 + tm.tm_sec;
+    return static_cast<int>(wall - t.Unix());
 }
 
 }  // namespace korvane::base

@@ -1,5 +1,7 @@
 #include "cli/friendly.h"
 
+#include "base/utf8.h"
+
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
@@ -29,24 +31,6 @@ char32_t toUpper(char32_t c) {
         if (oddLower ? (c % 2 == 0) : (c % 2 == 1)) return c - 1;
     }
     return c;
-}
-
-void appendUTF8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
 }
 
 // Decodes the first code point of s; `len` is its length in bytes (1 for an invalid byte, left unchanged).
@@ -124,7 +108,7 @@ std::string capitalise(std::string_view text) {
     char32_t upper = toUpper(first);
     if (upper == first) return std::string(text);
     std::string out;
-    appendUTF8(out, upper);
+    base::AppendUTF8(out, upper);
     out.append(text.substr(len));
     return out;
 }

@@ -3,6 +3,7 @@
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
+#include "platform/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -52,7 +53,7 @@ TEST(Friendly, Errors) {
     } cases[] = {
         {{}, ""},
         {base::Wrap(discover::ErrAccessDenied, "{} (unix:/x)", discover::ErrAccessDenied),
-         "Korvane is running, but you don't have permission to control it.\nRun this as root (for example with sudo)."},
+         "Korvane is running, but you don't have permission to control it.\n" + std::string(platform::RunAsAdministrator())},
         {base::Wrap(ipc::ErrUnreachable, "{} at unix:/x", ipc::ErrUnreachable), "Korvane isn't running.\nHINT"},
         {svc("conflict", "x"), "Korvane is busy with another request. Try again in a moment."},
         {svc("bad_request", "country: \"XX\" is not offered"), "\"XX\" is not offered"},

@@ -1,6 +1,7 @@
 #include "discover/find.h"
 
 #include "base/gofmt.h"
+#include "platform/path.h"
 
 #include <nlohmann/json.hpp>
 
@@ -14,7 +15,7 @@ namespace {
 constexpr std::string_view kTokenFile = "ipc.token";
 
 bool readFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::FilePath(path), std::ios::binary);
     if (!in) return false;
     std::ostringstream ss;
     ss << in.rdbuf();

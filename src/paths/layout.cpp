@@ -2,6 +2,7 @@
 
 #include "paths/rules.h"
 #include "platform/env.h"
+#include "platform/path.h"
 #include "platform/user.h"
 
 #include <filesystem>
@@ -19,10 +20,10 @@ base::Error ensureDir(const fs::path& dir, bool ownerOnly) {
     if (dir.empty()) return {};
     std::error_code ec;
     fs::create_directories(dir, ec);
-    if (ec) return base::Errorf("create {}: {}", dir.string(), ec.message());
+    if (ec) return base::Errorf("create {}: {}", platform::PathText(dir), ec.message());
     if (ownerOnly) {
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
-        if (ec) return base::Errorf("restrict {}: {}", dir.string(), ec.message());
+        if (ec) return base::Errorf("restrict {}: {}", platform::PathText(dir), ec.message());
     }
     return {};
 }
@@ -31,10 +32,10 @@ base::Error ensureDir(const fs::path& dir, bool ownerOnly) {
 
 base::Error Layout::EnsureDirs() const {
     const std::pair<fs::path, bool> dirs[] = {
-        {fs::path(ConfigFile).parent_path(), false},
-        {StateDir, true},
-        {LogDir, false},
-        {RuntimeDir, true},
+        {platform::FilePath(ConfigFile).parent_path(), false},
+        {platform::FilePath(StateDir), true},
+        {platform::FilePath(LogDir), false},
+        {platform::FilePath(RuntimeDir), true},
     };
     for (const auto& [dir, ownerOnly] : dirs) {
         if (auto err = ensureDir(dir, ownerOnly)) return err;

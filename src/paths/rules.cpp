@@ -37,7 +37,7 @@ Layout underBase(Rules rules, std::string_view base, std::string endpoint, std::
 // one would be read from the file-system root), so a relative directory is taken from the working directory.
 std::string socketEndpoint(std::string_view runtimeDir) {
     std::filesystem::path dir(runtimeDir);
-    if (dir.is_relative()) {
+    if (!runtimeDir.starts_with('/')) {
         std::error_code ec;
         auto abs = std::filesystem::absolute(dir, ec);
         if (!ec) dir = abs;

@@ -184,9 +184,12 @@ TEST(PosixRules, RootOverride) {
                                                            "override"}));
     // A relative root keeps its relative directories, but its endpoint must name the socket by an absolute
     // path: "unix:rel/…" would be read as "/rel/…".
+    // The working directory it is resolved against is this machine's, so only a POSIX build can check it.
     Layout rel = rootLayout(Rules::Posix, "rel");
     EXPECT_EQ(rel.RuntimeDir, "rel/run");
-    EXPECT_EQ(rel.Endpoint, "unix:" + (std::filesystem::current_path() / "rel/run/korvaned.sock").string());
+    if (NativeRules() == Rules::Posix) {
+        EXPECT_EQ(rel.Endpoint, "unix:" + (std::filesystem::current_path() / "rel/run/korvaned.sock").string());
+    }
 }
 
 }  // namespace

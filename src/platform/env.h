@@ -15,4 +15,8 @@ using Env = std::function<std::string(std::string_view name)>;
 std::string Getenv(std::string_view name);
 Env ProcessEnv();
 
+// Sets one variable of the process environment (inherited by children started afterwards). Not safe while
+// other threads read the environment.
+void Setenv(std::string_view name, std::string_view value);
+
 }  // namespace korvane::platform

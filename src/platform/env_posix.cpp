@@ -11,4 +11,8 @@ std::string Getenv(std::string_view name) {
 
 Env ProcessEnv() { return [](std::string_view name) { return Getenv(name); }; }
 
+void Setenv(std::string_view name, std::string_view value) {
+    ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);
+}
+
 }  // namespace korvane::platform

@@ -16,11 +16,17 @@ namespace korvane::platform {
 // The user declined the administrator prompt (pkexec exit 126 or 127 on Linux; ERROR_CANCELLED on Windows).
 extern const base::Error ErrElevationDeclined;
 
+// `arg` written for a Windows command line so that the started program's argument parser (the C runtime's,
+// CommandLineToArgvW) reads it back unchanged: as it is when it holds no space, tab or double quote and is
+// not empty; otherwise in double quotes, with backslashes doubled where they precede a quote.
+std::string CommandLineArg(std::string_view arg);
+
 // The path of the running executable, symbolic links resolved.
 base::Result<std::string> Executable();
 
-// The first executable regular file `name` in the directories of PATH; a name holding "/" is checked as is.
-// Error: "exec: %q: executable file not found in $PATH".
+// The first executable regular file `name` in the directories of PATH; a name holding a directory separator
+// is checked as is. On Windows a name without an extension is also tried with each of PATHEXT's.
+// Error: "exec: %q: executable file not found in $PATH" (in %PATH% on Windows).
 base::Result<std::string> LookPath(std::string_view name);
 
 // Runs `program args` directly (no shell), hidden (no console on Windows), stdin from the null device,
@@ -35,6 +41,18 @@ struct Output {
 Output RunHidden(const base::Context& ctx, const std::string& program, const std::vector<std::string>& args,
                  std::chrono::nanoseconds limit);
 
+// Starts `program args` in the background and does not wait for it: detached from this process (its own
+// session on POSIX; no console and its own process group on Windows), stdin from the null device, stdout and
+// stderr appended to `logFile`. Errors: the log file or the program could not be opened or started.
+base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& logFile);
+
+// This process's id; whether the process `pid` is still running; asking it to end (SIGTERM on POSIX; on
+// Windows, which has no such request for a console program, it is terminated with exit status 1).
+int ProcessID();
+bool ProcessAlive(int pid);
+base::Error EndProcess(int pid);
+
 // A process started with administrator approval, until it ends. Destroying it before it ended leaves it
 // running (it runs as another user) and reaps it in the background.
 class ElevatedProcess {
@@ -48,7 +66,8 @@ public:
 
 // Starts `program args` through the elevation tool (`tool`, default "pkexec", looked up on PATH), hidden, stdin
 // from the null device. Errors: the tool could not be started (for example "exec: "pkexec": executable file
-// not found in $PATH").
+// not found in $PATH"). On Windows `tool` is not used: the shell's "runas" verb asks for approval (the call
+// blocks while the prompt is shown) and ErrElevationDeclined is returned when the user declines it.
 base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& program,
                                                              const std::vector<std::string>& args,
                                                              const std::string& tool = "");

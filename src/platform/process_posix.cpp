@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/process_impl.h"
 
 #include "base/gofmt.h"
 
@@ -18,8 +19,6 @@ extern char** environ;
 
 namespace korvane::platform {
 
-const base::Error ErrElevationDeclined = base::Sentinel("the administrator prompt was declined");
-
 namespace {
 
 base::Error sysError(std::string_view what, int err) { return base::Errorf("{}: {}", what, std::strerror(err)); }
@@ -27,12 +26,6 @@ base::Error sysError(std::string_view what, int err) { return base::Errorf("{}: 
 bool isExecutableFile(const std::string& path) {
     struct stat st {};
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-// The program as posix_spawn needs it: a path, looked up on PATH unless it names one.
-base::Result<std::string> resolve(const std::string& program) {
-    if (program.find('/') != std::string::npos) return program;
-    return LookPath(program);
 }
 
 // argv for posix_spawn; the strings live in `args` and `program`.
@@ -165,17 +158,13 @@ base::Result<std::string> LookPath(std::string_view name) {
     return base::Errorf("exec: {}: executable file not found in $PATH", base::Quote(file));
 }
 
-Output RunHidden(const base::Context& parent, const std::string& program, const std::vector<std::string>& args,
-                 std::chrono::nanoseconds limit) {
-    Output out;
-    auto path = resolve(program);
-    if (!path) {
-        out.err = path.error();
-        return out;
-    }
-    auto [ctx, cancel] = base::WithTimeout(parent, limit);
-    base::CancelOnExit guard(cancel);
+base::Result<std::string> resolveProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    return LookPath(program);
+}
 
+Output runHidden(const base::Context& ctx, const std::string& path, const std::vector<std::string>& args) {
+    Output out;
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) {
         out.err = sysError("pipe", errno);
@@ -184,7 +173,7 @@ Output RunHidden(const base::Context& parent, const std::string& program, const 
     base::Result<pid_t> pid = base::New("not started");
     {
         Spawn spawn(fds[1]);
-        pid = spawn.Run(*path, args);
+        pid = spawn.Run(path, args);
     }
     close(fds[1]);
     if (!pid) {
@@ -246,6 +235,59 @@ base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& 
     auto pid = spawn.Run(*path, all);
     if (!pid) return pid.error();
     return std::unique_ptr<ElevatedProcess>(std::make_unique<Elevated>(*pid));
+}
+
+base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
+                          const std::string& logFile) {
+    int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (log < 0) return sysError("open " + logFile, errno);
+    // Double fork: the service is adopted by init in a session of its own, so it outlives us and no zombie
+    // is left behind. A pipe reports an exec failure of the grandchild back to us.
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) {
+        int e = errno;
+        close(log);
+        return sysError("pipe", e);
+    }
+    std::vector<std::string> all = args;
+    auto argv = argvOf(program, all);
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        if (fork() != 0) _exit(0);
+        int in = open("/dev/null", O_RDONLY);
+        if (in >= 0) dup2(in, 0);
+        dup2(log, 1);
+        dup2(log, 2);
+        execv(program.c_str(), argv.data());
+        int e = errno;
+        (void)!write(report[1], &e, sizeof e);
+        _exit(127);
+    }
+    int forkErr = child < 0 ? errno : 0;
+    close(report[1]);
+    close(log);
+    if (child > 0) {
+        int status;
+        reap(child, &status);
+    }
+    int execErr = 0;
+    ssize_t n;
+    while ((n = read(report[0], &execErr, sizeof execErr)) < 0 && errno == EINTR) {
+    }
+    close(report[0]);
+    if (forkErr != 0) return sysError("fork", forkErr);
+    if (n == sizeof execErr) return base::Errorf("exec: {}: {}", base::Quote(program), std::strerror(execErr));
+    return {};
+}
+
+int ProcessID() { return static_cast<int>(getpid()); }
+
+bool ProcessAlive(int pid) { return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM); }
+
+base::Error EndProcess(int pid) {
+    if (kill(pid, SIGTERM) != 0) return sysError("kill", errno);
+    return {};
 }
 
 }  // namespace korvane::platform

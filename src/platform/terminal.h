@@ -18,4 +18,13 @@ bool UnicodeOK(const Env& env);  // the same decision for a given environment (n
 // The terminal window's width in columns, or 0 when it cannot be read.
 int TerminalWidth(int fd);
 
+// Writes UTF-8 text to the file descriptor when it is a Windows console, as UTF-16, so it shows correctly
+// whatever the console's code page. False when it is not a console (always on POSIX): the caller writes the
+// bytes itself.
+bool WriteConsoleText(int fd, std::string_view utf8);
+
+// Writes "\n" to the file descriptor as it is. On Windows the C runtime's text mode would turn it into "\r\n";
+// nothing changes elsewhere.
+void UseBinaryOutput(int fd);
+
 }  // namespace korvane::platform

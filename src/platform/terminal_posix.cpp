@@ -31,4 +31,8 @@ int TerminalWidth(int fd) {
     return ws.ws_col;
 }
 
+bool WriteConsoleText(int, std::string_view) { return false; }
+
+void UseBinaryOutput(int) {}
+
 }  // namespace korvane::platform

@@ -1,8 +1,8 @@
 #include "platform/user.h"
 
 #include "platform/env.h"
+#include "platform/win32.h"
 
-#include <windows.h>
 #include <sddl.h>
 
 #include <vector>
@@ -11,26 +11,22 @@ namespace korvane::platform {
 
 namespace {
 
-// The process token, closed on scope exit.
-struct Token {
+win32::Handle processToken() {
     HANDLE h = nullptr;
-    Token() {
-        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &h)) h = nullptr;
-    }
-    ~Token() {
-        if (h) CloseHandle(h);
-    }
-};
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &h)) return {};
+    return win32::Handle(h);
+}
 
+// The standard text form ("S-1-5-21-…") of the token owner's security identifier; empty on any failure.
 std::string ownerSid(HANDLE token) {
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     if (size == 0) return {};
     std::vector<unsigned char> buf(size);
     if (!GetTokenInformation(token, TokenUser, buf.data(), size, &size)) return {};
-    LPSTR text = nullptr;
-    if (!ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &text)) return {};
-    std::string sid(text);
+    LPWSTR text = nullptr;
+    if (!ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buf.data())->User.Sid, &text)) return {};
+    std::string sid = win32::Narrow(text);
     LocalFree(text);
     return sid;
 }
@@ -41,7 +37,7 @@ bool elevated(HANDLE token) {
     return GetTokenInformation(token, TokenElevation, &e, sizeof e, &size) && e.TokenIsElevated != 0;
 }
 
-// Membership of LocalSystem (S-1-5-18).
+// Whether the token of this process holds the LocalSystem identity (S-1-5-18).
 bool localSystem() {
     SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
     PSID system = nullptr;
@@ -55,13 +51,13 @@ bool localSystem() {
 }  // namespace
 
 UserIdentity CurrentUser() {
-    Token token;
-    return UserIdentity{.sid = token.h ? ownerSid(token.h) : std::string(), .uid = 0, .home = Getenv("USERPROFILE")};
+    win32::Handle token = processToken();
+    return UserIdentity{.sid = token ? ownerSid(token.get()) : std::string(), .uid = 0, .home = Getenv("USERPROFILE")};
 }
 
 bool Privileged() {
-    Token token;
-    if (token.h && elevated(token.h)) return true;
+    win32::Handle token = processToken();
+    if (token && elevated(token.get())) return true;
     return localSystem();
 }
 

@@ -1,6 +1,9 @@
 #include "service/provider.h"
 #include "service/scm.h"
 #include "service/systemd.h"
+#include "paths/layout.h"
+#include "paths/rules.h"
+#include "platform/env.h"
 
 #include <gtest/gtest.h>
 
@@ -31,13 +34,15 @@ TEST(Commands, Tables) {
 
 // The logs hint names where the installed service writes, never an overridden log directory.
 TEST(Commands, LogsIgnoreOverrides) {
-    ::setenv("KORVANE_LOG_DIR", "/tmp/elsewhere", 1);
-    ::setenv("KORVANE_ROOT", "/tmp/dev", 1);
+    platform::Setenv("KORVANE_LOG_DIR", "/tmp/elsewhere");
+    platform::Setenv("KORVANE_ROOT", "/tmp/dev");
     auto c = candidates();
-    ::unsetenv("KORVANE_LOG_DIR");
-    ::unsetenv("KORVANE_ROOT");
+    platform::Setenv("KORVANE_LOG_DIR", "");
+    platform::Setenv("KORVANE_ROOT", "");
     ASSERT_EQ(c.all.size(), 1u);
-    EXPECT_EQ(c.all[0]->command("logs"), "tail -f /var/log/korvane/korvaned.log");
+    const bool windows = paths::NativeRules() == paths::Rules::Windows;
+    EXPECT_EQ(c.all[0]->command("logs"), windows ? "Get-Content -Wait " + paths::System().LogDir + "\\korvaned.log"
+                                                 : "tail -f /var/log/korvane/korvaned.log");
 }
 
 std::shared_ptr<provider> scmWith(base::Error openErr) {

@@ -1,6 +1,7 @@
 #include "version/version.h"
 
 #include "base/time.h"
+#include "platform/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +40,7 @@ TEST(Version, ThisBuild) {
     const std::string text = Long("kvctl");
     EXPECT_TRUE(text.starts_with("kvctl v1.0.2\ncommit:   ")) << text;
     EXPECT_NE(text.find("\ncompiler: g++ "), std::string::npos) << text;
-    EXPECT_TRUE(text.ends_with("\nplatform: linux/amd64")) << text;
+    EXPECT_TRUE(text.ends_with("\nplatform: " + std::string(platform::Platform()))) << text;
 }
 
 }  // namespace

@@ -31,4 +31,39 @@ inline std::string Masked(std::string text, const std::vector<std::pair<std::str
     return text;
 }
 
+// `kvctl login` approved: the link and the code, which change every run, masked by MaskedLogin.
+inline std::string MaskedLogin(const std::string& out) {
+    return Masked(out, {{"http://127\\.0\\.0\\.1:[0-9]+/device", "LINK"}, {"    ([A-Z0-9] ){7}[A-Z0-9]\n", "    CODE\n"}});
+}
+inline constexpr std::string_view kApprovedLogin =
+    "\n"
+    "  Open this link to approve the sign-in:\n"
+    "\n"
+    "    LINK\n"
+    "\n"
+    "  Check the page shows this code:\n"
+    "\n"
+    "    CODE\n"
+    "\n"
+    "  Waiting for approval \u2014 expires in 10 minutes, Ctrl-C to cancel\n"
+    "\n"
+    "  + Signed in as Alex Doe\n";
+
+// `kvctl connect de` for the signed-in account, with the elapsed time and the traffic masked by MaskedStatus.
+inline std::string MaskedStatus(const std::string& out) {
+    return Masked(out, {{"Connected for  [0-9]+s", "Connected for  T"},
+                        {"down [0-9.]+ [KM]?i?B   up [0-9.]+ [KM]?i?B", "TRAFFIC"}});
+}
+inline constexpr std::string_view kConnectedToGermany =
+    "\n"
+    "  + Connected\n"
+    "\n"
+    "  * Connected      Germany\n"
+    "    Connected for  T\n"
+    "    Transferred    TRAFFIC\n"
+    "\n"
+    "    Account        Alex Doe - alex@example.com\n"
+    "    Update         v2.4.0 available \u2014 run: kvctl update\n"
+    "\n";
+
 }  // namespace korvane::kvctltest

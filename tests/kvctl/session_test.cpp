@@ -10,19 +10,7 @@ TEST(Session, SignInConnectStatusDisconnect) {
     ASSERT_TRUE(sim);
     auto login = Kvctl({"login", "--no-browser"}, At(*sim));
     EXPECT_EQ(login.status, 0) << login.err;
-    EXPECT_EQ(Masked(login.out, {{"http://127\\.0\\.0\\.1:[0-9]+/device", "LINK"}, {"    ([A-Z0-9] ){7}[A-Z0-9]\n", "    CODE\n"}}),
-              "\n"
-              "  Open this link to approve the sign-in:\n"
-              "\n"
-              "    LINK\n"
-              "\n"
-              "  Check the page shows this code:\n"
-              "\n"
-              "    CODE\n"
-              "\n"
-              "  Waiting for approval \u2014 expires in 10 minutes, Ctrl-C to cancel\n"
-              "\n"
-              "  + Signed in as Alex Doe\n");
+    EXPECT_EQ(MaskedLogin(login.out), kApprovedLogin);
 
     auto locations = Kvctl({"countries"}, At(*sim));
     EXPECT_EQ(locations.status, 0);
@@ -37,18 +25,7 @@ TEST(Session, SignInConnectStatusDisconnect) {
     auto connect = Kvctl({"connect", "de"}, At(*sim));
     EXPECT_EQ(connect.status, 0) << connect.err;
     EXPECT_EQ(connect.err, "  Connecting to Germany\n");
-    EXPECT_EQ(Masked(connect.out, {{"Connected for  [0-9]+s", "Connected for  T"},
-                                   {"down [0-9.]+ [KM]?i?B   up [0-9.]+ [KM]?i?B", "TRAFFIC"}}),
-              "\n"
-              "  + Connected\n"
-              "\n"
-              "  * Connected      Germany\n"
-              "    Connected for  T\n"
-              "    Transferred    TRAFFIC\n"
-              "\n"
-              "    Account        Alex Doe - alex@example.com\n"
-              "    Update         v2.4.0 available \u2014 run: kvctl update\n"
-              "\n");
+    EXPECT_EQ(MaskedStatus(connect.out), kConnectedToGermany);
 
     auto json = Kvctl({"status", "--json"}, At(*sim));
     EXPECT_EQ(json.status, 0);

@@ -2,14 +2,7 @@
 
 #include "ipc/json.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -33,44 +26,17 @@ std::string SimProcess::Binary() {
 
 base::Result<std::unique_ptr<SimProcess>> SimProcess::Start(SimConfig cfg) {
     std::unique_ptr<SimProcess> p(new SimProcess());
-    if (cfg.root.empty()) {
-        char tmpl[] = "/tmp/korvane-sim-XXXXXX";
-        if (!::mkdtemp(tmpl)) return base::Errorf("mkdtemp: {}", std::strerror(errno));
-        p->root_ = tmpl;
-        p->ownRoot_ = true;
-    } else {
-        p->root_ = cfg.root;
-        fs::create_directories(p->root_);
-    }
-    std::string bin = Binary();
-    if (::access(bin.c_str(), X_OK) != 0) return base::Errorf("no simulator at {}", bin);
-
-    std::vector<std::string> args = {bin, "--root", p->root_};
+    p->ownRoot_ = cfg.root.empty();
+    if (auto err = p->makeRoot(cfg.root)) return err;
+    std::vector<std::string> args = {"--root", p->root_};
+    if (p->Endpoint() != p->rootEndpoint()) args.insert(args.end(), {"--endpoint", p->Endpoint()});
     if (cfg.fast) {
         auto fast = FastFlags();
         args.insert(args.end(), fast.begin(), fast.end());
     }
     if (cfg.tcp) args.insert(args.end(), {"--tcp", "127.0.0.1:0"});
     args.insert(args.end(), cfg.flags.begin(), cfg.flags.end());
-    std::string out = p->root_ + "/sim.out";
-
-    pid_t pid = ::fork();
-    if (pid < 0) return base::Errorf("fork: {}", std::strerror(errno));
-    if (pid == 0) {
-        int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (fd >= 0) {
-            ::dup2(fd, 1);
-            ::dup2(fd, 2);
-        }
-        for (const auto& [k, v] : cfg.env) ::setenv(k.c_str(), v.c_str(), 1);
-        ::unsetenv("KORVANE_ENDPOINT");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(bin.c_str(), argv.data());
-        ::_exit(127);
-    }
-    p->pid_ = pid;
+    if (auto err = p->spawn(args, cfg.env)) return err;
     if (auto err = p->WaitReady(cfg.startTimeout)) {
         return base::Errorf("korvaned-sim did not start: {}\n{}", err, p->Output());
     }
@@ -80,6 +46,7 @@ base::Result<std::unique_ptr<SimProcess>> SimProcess::Start(SimConfig cfg) {
         if (j && j->is_object()) {
             p->tcp_ = j->value("tcp", "");
             p->page_ = j->value("page", "");
+            if (p->pid_ <= 0) p->pid_ = j->value("pid", -1);  // a detached simulator (Windows)
         }
     }
     return p;
@@ -148,38 +115,6 @@ base::Error SimProcess::WaitReady(std::chrono::milliseconds timeout) const {
         std::this_thread::sleep_for(20ms);
     }
     return base::Wrap(last, "no answer within {}ms: {}", timeout.count(), last);
-}
-
-bool SimProcess::Exited(int* status) {
-    if (!reaped_ && pid_ > 0) {
-        int st = 0;
-        if (::waitpid(pid_, &st, WNOHANG) == pid_) {
-            reaped_ = true;
-            status_ = WIFEXITED(st) ? WEXITSTATUS(st) : -WTERMSIG(st);
-        }
-    }
-    if (status) *status = status_;
-    return reaped_;
-}
-
-int SimProcess::Stop() {
-    if (Exited()) return status_;
-    ::kill(pid_, SIGTERM);
-    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
-        if (Exited()) return status_;
-        std::this_thread::sleep_for(10ms);
-    }
-    Kill();
-    return status_;
-}
-
-void SimProcess::Kill() {
-    if (Exited()) return;
-    ::kill(pid_, SIGKILL);
-    int st = 0;
-    ::waitpid(pid_, &st, 0);
-    reaped_ = true;
-    status_ = -SIGKILL;
 }
 
 std::string SimProcess::Output() const {

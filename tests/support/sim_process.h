@@ -52,10 +52,11 @@ public:
     static std::string Binary();
 
     const std::string& Root() const { return root_; }
-    std::string Socket() const { return root_ + "/run/korvaned.sock"; }
+    // The control socket's path (on Windows the control pipe's name, unique to this simulator).
+    const std::string& Socket() const { return socket_; }
     std::string AdminSocket() const { return Socket() + ".admin"; }
-    // "unix:<socket>".
-    std::string Endpoint() const { return "unix:" + Socket(); }
+    // "unix:<socket>" ("npipe:<name>" on Windows).
+    std::string Endpoint() const;
     // "tcp:127.0.0.1:PORT" when started with tcp, else empty.
     std::string TCPEndpoint() const { return tcp_.empty() ? std::string() : "tcp:" + tcp_; }
     // The access token the simulator wrote to state/ipc.token (empty without tcp).
@@ -92,7 +93,14 @@ public:
 
 private:
     SimProcess() = default;
+    // The per-platform halves (sim_process_posix.cpp, sim_process_windows.cpp): the root (a fresh temporary
+    // one when `given` is empty) and the control endpoint, which on Windows is a pipe named for this
+    // simulator; the endpoint the simulator would take from its root by itself; starting the process.
+    base::Error makeRoot(const std::string& given);
+    std::string rootEndpoint() const;
+    base::Error spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
     std::string root_;
+    std::string socket_;
     bool ownRoot_ = false;
     pid_t pid_ = -1;
     bool reaped_ = false;

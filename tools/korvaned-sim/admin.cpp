@@ -7,10 +7,10 @@
 
 #include "base/time.h"
 #include "ipc/json.h"
+#include "platform/process.h"
 
 #include <fmt/format.h>
 
-#include <unistd.h>
 
 namespace korvane::sim {
 
@@ -55,7 +55,7 @@ awaitable<Reply> Sim::Admin(Request r) {
         const std::string& p = r.path;
         if (r.method == "GET" && p == "/state") {
             ipc::Status st = CurrentStatus();
-            co_return adminOK({{"pid", ::getpid()},
+            co_return adminOK({{"pid", platform::ProcessID()},
                                {"version", st.Version},
                                {"state", st.State},
                                {"authenticated", st.Authenticated},

@@ -4,6 +4,7 @@
 #include "paths/layout.h"
 #include "paths/rules.h"
 #include "platform/env.h"
+#include "platform/path.h"
 
 #include <CLI/CLI.hpp>
 
@@ -15,8 +16,13 @@
 namespace korvane::sim {
 
 base::Result<Where> ResolvePaths(const std::string& root, const std::string& endpoint, const std::string& admin) {
-    if (!root.empty()) ::setenv("KORVANE_ROOT", std::filesystem::absolute(root).c_str(), 1);
+    if (!root.empty()) {
+        platform::Setenv("KORVANE_ROOT", platform::PathText(std::filesystem::absolute(platform::FilePath(root))));
+    }
     paths::Layout l = paths::withOverrides(paths::NativeRules(), paths::User(), platform::ProcessEnv());
+    // The local transport of this platform: a unix socket, or a named pipe on Windows.
+    const std::string_view localScheme =
+        paths::NativeRules() == paths::Rules::Windows ? ipc::SchemeNpipe : ipc::SchemeUnix;
     Where w;
     w.root = platform::Getenv("KORVANE_ROOT");
     w.paths.configFile = l.ConfigFile;
@@ -28,9 +34,9 @@ base::Result<Where> ResolvePaths(const std::string& root, const std::string& end
         if (text.empty()) continue;
         auto ep = ipc::ParseEndpoint(text);
         if (!ep) return base::Wrap(ep.error(), "endpoint: {}", ep.error());
-        if (ep->scheme == ipc::SchemeUnix) w.paths.socket = ep->addr;
+        if (ep->scheme == localScheme) w.paths.socket = ep->addr;
         else if (ep->scheme == ipc::SchemeTCP) w.tcp = ep->addr;
-        else return base::Errorf("endpoint {}: the simulator serves unix: and tcp: endpoints", text);
+        else return base::Errorf("endpoint {}: the simulator serves {}: and tcp: endpoints", text, localScheme);
     }
     w.paths.admin = admin.empty() ? w.paths.socket + ".admin" : admin;
     return w;

@@ -1,6 +1,9 @@
 #include "serve.h"
 
+#include "paths/rules.h"
 #include "platform/env.h"
+#include "platform/path.h"
+#include "platform/process.h"
 #include "server.h"
 #include "sim.h"
 #include "store.h"
@@ -9,9 +12,11 @@
 
 #include <fmt/format.h>
 
+#ifndef _WIN32
 #include <linux/close_range.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <csignal>
@@ -28,9 +33,8 @@ namespace asio = boost::asio;
 std::string PidFile(const Paths& p) { return p.runtimeDir + "/korvaned.pid"; }
 
 std::string SelfPath() {
-    std::error_code ec;
-    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string("korvaned-sim") : p.string();
+    auto p = platform::Executable();
+    return p ? *p : std::string("korvaned-sim");
 }
 
 namespace {
@@ -55,8 +59,17 @@ int fail(const base::Error& err) {
     return 1;
 }
 
-[[noreturn]] void reexec(const std::vector<std::string>& argv, Duration downtime) {
+// Runs this program again with `argv` after `downtime`. On Windows the new process writes to `logFile`.
+[[noreturn]] void reexec(const std::vector<std::string>& argv, Duration downtime, [[maybe_unused]] const std::string& logFile) {
     std::this_thread::sleep_for(downtime);
+#ifdef _WIN32
+    // No exec here: the replacement is a new process (with a new id), started before this one ends.
+    if (auto err = platform::StartDetached(SelfPath(), {argv.begin() + 1, argv.end()}, logFile)) {
+        std::fprintf(stderr, "korvaned-sim: restart failed: %s\n", err.Text().c_str());
+        std::_Exit(1);
+    }
+    std::_Exit(0);
+#else
     // Nothing of this process may leak into the next one (a listening socket would keep its port busy).
     ::syscall(SYS_close_range, 3U, ~0U, CLOSE_RANGE_CLOEXEC);
     std::vector<char*> args;
@@ -65,18 +78,21 @@ int fail(const base::Error& err) {
     ::execv("/proc/self/exe", args.data());
     std::fprintf(stderr, "korvaned-sim: restart failed: %s\n", std::strerror(errno));
     std::_Exit(1);
+#endif
 }
 
 }  // namespace
 
 int Serve(Options o, const std::vector<std::string>& argv) {
+#ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     Store store(o.paths);
     if (auto err = store.EnsureDirs()) return fail(err);
     auto config = store.LoadConfig(o.updateSection);
     if (!config) return fail(config.error());
     // SIGHUP restarts the service, so this command finishes an update whether or not it was installed.
-    if (o.restartCommand.empty()) o.restartCommand = fmt::format("kill -HUP {}", ::getpid());
+    if (o.restartCommand.empty()) o.restartCommand = fmt::format("kill -HUP {}", platform::ProcessID());
     std::string token = platform::Getenv("KORVANE_TOKEN");
     if (!o.tcp.empty()) {
         if (token.empty()) token = newToken();
@@ -90,10 +106,10 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         Sim sim(io, o, store, std::move(*config), store.LoadState(), token);
         Server server(io);
         unsigned mode = o.group.empty() ? 0600 : 0660;
-        if (auto err = server.ListenUnix(o.paths.socket, mode, o.group, [&](Request r) { return sim.Handle(std::move(r)); })) {
+        if (auto err = server.ListenLocal(o.paths.socket, mode, o.group, [&](Request r) { return sim.Handle(std::move(r)); })) {
             return fail(err);
         }
-        if (auto err = server.ListenUnix(o.paths.admin, 0600, "", [&](Request r) { return sim.Admin(std::move(r)); })) {
+        if (auto err = server.ListenLocal(o.paths.admin, 0600, "", [&](Request r) { return sim.Admin(std::move(r)); })) {
             return fail(err);
         }
         if (!o.tcp.empty()) {
@@ -108,17 +124,21 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         std::string socket = o.paths.socket;
         sim.SetCloseListeners([&server] { server.Close(false); });
         sim.SetSocketMode([socket](unsigned m) { return ChmodSocket(socket, m); });
-        WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", ::getpid()));
+        WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", platform::ProcessID()));
 
-        asio::signal_set signals(io, SIGINT, SIGTERM, SIGHUP);
+        asio::signal_set signals(io, SIGINT, SIGTERM);
+#ifdef SIGHUP
+        signals.add(SIGHUP);
+#endif
         signals.async_wait([&](const boost::system::error_code& ec, int signal) {
             if (ec) return;
-            if (signal == SIGHUP) sim.Restart();
-            else sim.Shutdown();
+            if (signal == SIGINT || signal == SIGTERM) sim.Shutdown();
+            else sim.Restart();
         });
         sim.Start([&] { io.stop(); });
-        std::fprintf(stderr, "korvaned-sim %s listening on unix:%s%s (admin %s, sign-in page %s)\n",
-                     sim.CurrentStatus().Version.c_str(), o.paths.socket.c_str(),
+        const char* scheme = paths::NativeRules() == paths::Rules::Windows ? "npipe" : "unix";
+        std::fprintf(stderr, "korvaned-sim %s listening on %s:%s%s (admin %s, sign-in page %s)\n",
+                     sim.CurrentStatus().Version.c_str(), scheme, o.paths.socket.c_str(),
                      o.tcp.empty() ? "" : (" and tcp:" + o.tcp).c_str(), o.paths.admin.c_str(),
                      fmt::format("http://127.0.0.1:{}/device", *page).c_str());
         io.run();
@@ -128,8 +148,9 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         downtime = sim.RestartDowntime();
         server.Close(false);
     }
-    if (exit == Exit::Restart) reexec(argv, downtime);
-    std::filesystem::remove(PidFile(o.paths));
+    if (exit == Exit::Restart) reexec(argv, downtime, o.paths.logDir + "/korvaned.log");
+    std::error_code ignored;
+    std::filesystem::remove(platform::FilePath(PidFile(o.paths)), ignored);
     return 0;
 }
 

@@ -8,7 +8,9 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#ifndef _WIN32
 #include <boost/asio/local/stream_protocol.hpp>
+#endif
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -16,11 +18,18 @@
 
 #include <fmt/format.h>
 
+#ifdef _WIN32
+#include "pipe.h"
+
+#include <boost/asio/windows/overlapped_ptr.hpp>
+#include <boost/asio/windows/stream_handle.hpp>
+#else
 #include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -32,7 +41,9 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace http = beast::http;
 using asio::awaitable;
+#ifndef _WIN32
 using unix_proto = asio::local::stream_protocol;
+#endif
 constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
 namespace {
@@ -49,6 +60,16 @@ std::string envelopeBody(std::string_view code, std::string message) {
 bool malformed(const beast::error_code& ec) {
     return ec.category() == http::make_error_code(http::error::bad_target).category() &&
            ec != http::error::end_of_stream && ec != http::error::partial_message;
+}
+
+// Ends the sending direction (or both) of a socket. A pipe has no half-close: it only ends by closing,
+// which still lets the client read what was written before.
+template <class Stream>
+void shutdownStream(Stream& s, asio::socket_base::shutdown_type what) {
+    if constexpr (requires { s.shutdown(what); }) {
+        beast::error_code ignored;
+        s.shutdown(what, ignored);
+    }
 }
 
 // g++ 12 can destroy a temporary with a destructor twice when it appears inside a co_await expression, so
@@ -107,7 +128,7 @@ awaitable<void> stream(const std::shared_ptr<Socket>& sock, const std::shared_pt
         if (!wec && !hub.Stalled() && !sub->closed) co_await writeChunk(*sock, ": keep-alive\n", ec);
     }
     beast::error_code ignored;
-    sock->shutdown(asio::socket_base::shutdown_both, ignored);
+    shutdownStream(*sock, asio::socket_base::shutdown_both);
     sock->close(ignored);
 }
 
@@ -127,8 +148,7 @@ awaitable<void> reply(Socket& sock, unsigned version, bool keepAlive, const Repl
 // read the refusal instead of a reset. Bounded, so a peer cannot keep the connection busy.
 template <class Socket>
 awaitable<void> drain(Socket& sock) {
-    beast::error_code ignored;
-    sock.shutdown(asio::socket_base::shutdown_send, ignored);
+    shutdownStream(sock, asio::socket_base::shutdown_send);
     static char sink[16384];
     for (size_t total = 0; total < (16u << 20);) {
         auto [ec, n] = co_await sock.async_read_some(asio::buffer(sink), tuple);
@@ -185,7 +205,7 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
         if (ec || !msg.keep_alive()) break;
     }
     beast::error_code ignored;
-    sock->shutdown(asio::socket_base::shutdown_both, ignored);
+    shutdownStream(*sock, asio::socket_base::shutdown_both);
     sock->close(ignored);
 }
 
@@ -206,6 +226,49 @@ awaitable<void> acceptLoop(std::shared_ptr<Acceptor> acc, Handler handler, bool 
     }
 }
 
+#ifdef _WIN32
+using Pipe = asio::windows::stream_handle;
+
+// Waits for a client on a listening pipe instance.
+awaitable<beast::error_code> connectPipe(Pipe& pipe) {
+    auto [ec] = co_await asio::async_initiate<decltype(tuple), void(beast::error_code)>(
+        [&pipe](auto handler) {
+            asio::windows::overlapped_ptr ov(pipe.get_executor(),
+                                             [h = std::move(handler)](beast::error_code e, std::size_t) mutable {
+                                                 std::move(h)(e);
+                                             });
+            DWORD code = ConnectPipe(pipe.native_handle(), ov.get());
+            if (code == ERROR_IO_PENDING) ov.release();
+            else ov.complete(beast::error_code(static_cast<int>(code), asio::error::get_system_category()), 0);
+        },
+        tuple);
+    co_return ec;
+}
+
+// A pipe has no acceptor: each client takes the listening instance, and the next one is made before the
+// session starts, so a pipe instance always exists (clients find the pipe busy, never missing).
+struct PipeListener {
+    std::string name;
+    std::shared_ptr<Pipe> listening;
+    bool closed = false;
+};
+
+awaitable<void> pipeLoop(std::shared_ptr<PipeListener> l, Handler handler) {
+    while (!l->closed) {
+        std::shared_ptr<Pipe> pipe = l->listening;
+        auto ec = co_await connectPipe(*pipe);
+        if (l->closed) co_return;
+        auto next = NewPipeInstance(l->name, false);
+        if (!next) {
+            asio::steady_timer t(pipe->get_executor(), std::chrono::milliseconds(50));
+            co_await t.async_wait(tuple);
+            continue;
+        }
+        l->listening = std::make_shared<Pipe>(pipe->get_executor(), *next);
+        if (!ec) asio::co_spawn(pipe->get_executor(), session(pipe, handler, false), asio::detached);
+    }
+}
+#else
 // Whether something accepts connections on the unix socket at `path`.
 bool answers(const std::string& path) {
     int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -217,20 +280,44 @@ bool answers(const std::string& path) {
     ::close(fd);
     return ok;
 }
+#endif
 
 }  // namespace
 
-bool ChmodSocket(const std::string& path, unsigned mode) { return ::chmod(path.c_str(), mode) == 0; }
-
 struct Server::Impl {
     asio::io_context& io;
+#ifdef _WIN32
+    std::list<std::shared_ptr<PipeListener>> pipes;
+#else
     std::list<std::shared_ptr<unix_proto::acceptor>> unixAcceptors;
+#endif
     std::list<std::string> unixPaths;
     std::list<std::shared_ptr<asio::ip::tcp::acceptor>> tcpAcceptors;
 };
 
 Server::Server(asio::io_context& io) : impl_(std::make_unique<Impl>(Impl{io, {}, {}, {}})) {}
 Server::~Server() { Close(true); }
+
+#ifdef _WIN32
+bool ChmodSocket(const std::string&, unsigned) { return false; }
+
+base::Error Server::ListenLocal(const std::string& name, unsigned, const std::string& group, Handler handler) {
+    if (!group.empty()) return base::New("--group is not supported on Windows: the pipe is open to this user");
+    auto first = NewPipeInstance(name, true);
+    if (!first) return first.error();
+    auto l = std::make_shared<PipeListener>();
+    l->name = name;
+    l->listening = std::make_shared<Pipe>(impl_->io, *first);
+    impl_->pipes.push_back(l);
+    asio::co_spawn(impl_->io, pipeLoop(l, std::move(handler)), asio::detached);
+    return {};
+}
+#else
+bool ChmodSocket(const std::string& path, unsigned mode) { return ::chmod(path.c_str(), mode) == 0; }
+
+base::Error Server::ListenLocal(const std::string& path, unsigned mode, const std::string& group, Handler handler) {
+    return ListenUnix(path, mode, group, std::move(handler));
+}
 
 base::Error Server::ListenUnix(const std::string& path, unsigned mode, const std::string& group, Handler handler) {
     if (path.size() >= sizeof(sockaddr_un::sun_path)) return base::Errorf("socket path too long: {}", path);
@@ -264,6 +351,7 @@ base::Error Server::ListenUnix(const std::string& path, unsigned mode, const std
     asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), false), asio::detached);
     return {};
 }
+#endif
 
 base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler, bool viaTCP) {
     auto colon = hostPort.rfind(':');
@@ -296,12 +384,21 @@ base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler
 
 void Server::Close(bool keepFiles) {
     boost::system::error_code ec;
+#ifdef _WIN32
+    (void)keepFiles;  // a pipe goes away with its last instance
+    for (auto& l : impl_->pipes) {
+        l->closed = true;
+        l->listening->close(ec);
+    }
+    impl_->pipes.clear();
+#else
     for (auto& a : impl_->unixAcceptors) a->close(ec);
-    for (auto& a : impl_->tcpAcceptors) a->close(ec);
     if (!keepFiles) {
         for (auto& p : impl_->unixPaths) ::unlink(p.c_str());
     }
     impl_->unixAcceptors.clear();
+#endif
+    for (auto& a : impl_->tcpAcceptors) a->close(ec);
     impl_->tcpAcceptors.clear();
     impl_->unixPaths.clear();
 }

@@ -1,4 +1,4 @@
-// HTTP/1.1 listeners for the simulator: unix sockets and TCP, many connections at once, keep-alive,
+// HTTP/1.1 listeners for the simulator: unix sockets (named pipes on Windows) and TCP, many connections at once, keep-alive,
 // chunked event streams. Requests are handed to a Handler as plain values (http.h); malformed requests are
 // answered with a "bad_request" envelope and the connection is closed.
 #pragma once
@@ -23,6 +23,11 @@ public:
     // path that exists and is not a socket.
     base::Error ListenUnix(const std::string& path, unsigned mode, const std::string& group, Handler handler);
 
+    // Listens on this platform's local transport: the unix socket at `address` (as ListenUnix), or on Windows
+    // the named pipe \\.\pipe\<address>, open to the current user only (`mode` does not apply; `group`
+    // is refused). A pipe name that another process serves is an error.
+    base::Error ListenLocal(const std::string& address, unsigned mode, const std::string& group, Handler handler);
+
     // Listens on "HOST:PORT" (numeric host or "localhost"; port 0 picks a free one) and returns the port.
     // Requests from it are marked viaTCP.
     base::Result<int> ListenTCP(const std::string& hostPort, Handler handler, bool viaTCP);
@@ -35,7 +40,7 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// Changes the permission bits of a unix socket file; false when that fails.
+// Changes the permission bits of a unix socket file; false when that fails (always on Windows).
 bool ChmodSocket(const std::string& path, unsigned mode);
 
 }  // namespace korvane::sim

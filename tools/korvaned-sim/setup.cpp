@@ -6,12 +6,10 @@
 #include "store.h"
 #include "unixhttp.h"
 
-#include <CLI/CLI.hpp>
+#include "platform/path.h"
+#include "platform/process.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <cerrno>
 #include <chrono>
@@ -38,7 +36,7 @@ int pidOf(const Paths& p) {
     auto text = ReadFile(PidFile(p));
     if (!text) return 0;
     int pid = std::atoi(text->c_str());
-    return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM) ? pid : 0;
+    return platform::ProcessAlive(pid) ? pid : 0;
 }
 
 bool running(const Paths& p) { return UnixAnswers(p.socket); }
@@ -70,33 +68,13 @@ int start(const Service& s) {
         std::printf("korvaned: already running\n");
         return 0;
     }
-    std::string self = SelfPath();
     std::string log = s.paths.logDir + "/korvaned.log";
-    pid_t child = ::fork();
-    if (child < 0) {
-        std::perror("korvaned-sim: fork");
+    std::vector<std::string> argv = {"serve"};
+    argv.insert(argv.end(), s.args.begin(), s.args.end());
+    if (auto err = platform::StartDetached(SelfPath(), argv, log)) {
+        std::fprintf(stderr, "korvaned-sim: %s\n", err.Text().c_str());
         return 1;
     }
-    if (child == 0) {
-        ::setsid();
-        if (::fork() != 0) ::_exit(0);
-        int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-        if (in >= 0) ::dup2(in, 0);
-        if (out >= 0) {
-            ::dup2(out, 1);
-            ::dup2(out, 2);
-        }
-        std::vector<std::string> argv = {"korvaned-sim", "serve"};
-        argv.insert(argv.end(), s.args.begin(), s.args.end());
-        std::vector<char*> cargv;
-        for (auto& a : argv) cargv.push_back(a.data());
-        cargv.push_back(nullptr);
-        ::execv(self.c_str(), cargv.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
     for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
         if (running(s.paths)) {
             std::printf("korvaned: started\n");
@@ -114,9 +92,12 @@ int stop(const Service& s) {
         std::printf("korvaned: not running\n");
         return 0;
     }
-    ::kill(pid, SIGTERM);
+    if (auto err = platform::EndProcess(pid)) {
+        std::fprintf(stderr, "korvaned-sim: %s\n", err.Text().c_str());
+        return 1;
+    }
     for (auto until = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < until;) {
-        if (::kill(pid, 0) != 0 && errno == ESRCH) {
+        if (!platform::ProcessAlive(pid)) {
             std::printf("korvaned: stopped\n");
             return 0;
         }
@@ -186,7 +167,8 @@ int Setup(const std::vector<std::string>& args) {
     }
     if (cmd == "uninstall") {
         if (int rc = stop(*s)) return rc;
-        std::filesystem::remove(s->marker);
+        std::error_code ec;
+        std::filesystem::remove(platform::FilePath(s->marker), ec);
         std::printf("korvaned: uninstalled\n");
         return 0;
     }

@@ -1,10 +1,7 @@
 #include "store.h"
 
 #include "ipc/json.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -17,28 +14,24 @@ namespace korvane::sim {
 namespace fs = std::filesystem;
 
 base::Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return base::Errorf("write {}: {}", path, std::strerror(errno));
-    ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return base::Errorf("write {}: {}", path, std::strerror(e));
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return base::Errorf("write {}: {}", path, std::strerror(errno));
+    const fs::path target = platform::FilePath(path), tmp = platform::FilePath(path + ".tmp");
+    std::error_code ec;
+    fs::remove(tmp, ec);
+    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+    if (!out) return base::Errorf("write {}: {}", path, std::strerror(errno));
+    // The permissions are set before anything is written, so a secret is never readable by others; the umask
+    // must not widen or narrow what the caller asked for.
+    fs::permissions(tmp, static_cast<fs::perms>(mode), fs::perm_options::replace, ec);
+    out.write(data.data(), static_cast<std::streamsize>(data.size()));
+    out.close();
+    if (!out) return base::Errorf("write {}: {}", path, std::strerror(errno));
+    fs::rename(tmp, target, ec);
+    if (ec) return base::Errorf("write {}: {}", path, ec.message());
     return {};
 }
 
 base::Result<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::FilePath(path), std::ios::binary);
     if (!in) return base::Errorf("read {}: {}", path, std::strerror(errno));
     std::ostringstream ss;
     ss << in.rdbuf();
@@ -46,24 +39,28 @@ base::Result<std::string> ReadFile(const std::string& path) {
 }
 
 base::Error Store::EnsureDirs() const {
-    const std::pair<std::string, bool> dirs[] = {
-        {fs::path(paths_.configFile).parent_path().string(), false},
-        {paths_.stateDir, true},
-        {paths_.logDir, false},
-        {paths_.runtimeDir, true},
-        {fs::path(paths_.socket).parent_path().string(), false},
+    const std::pair<fs::path, bool> dirs[] = {
+        {platform::FilePath(paths_.configFile).parent_path(), false},
+        {platform::FilePath(paths_.stateDir), true},
+        {platform::FilePath(paths_.logDir), false},
+        {platform::FilePath(paths_.runtimeDir), true},
+        {platform::FilePath(paths_.socket).parent_path(), false},
     };
     for (const auto& [dir, ownerOnly] : dirs) {
         if (dir.empty()) continue;
         std::error_code ec;
         bool made = fs::create_directories(dir, ec);
-        if (ec) return base::Errorf("create {}: {}", dir, ec.message());
+        if (ec) return base::Errorf("create {}: {}", platform::PathText(dir), ec.message());
         if (made && ownerOnly) fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace, ec);
     }
     return {};
 }
 
 namespace {
+
+std::string inDir(const std::string& dir, std::string_view name) {
+    return platform::PathText(platform::FilePath(dir) / platform::FilePath(name));
+}
 
 ipc::Config defaultConfig(bool updateSection) {
     // "obfuscation" is a key no client knows: clients must carry it through untouched.
@@ -77,7 +74,7 @@ ipc::Config defaultConfig(bool updateSection) {
 }  // namespace
 
 base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
-    if (!fs::exists(paths_.configFile)) {
+    if (!fs::exists(platform::FilePath(paths_.configFile))) {
         ipc::Config doc = defaultConfig(updateSection);
         if (auto err = SaveConfig(doc)) return err;
         return doc;
@@ -97,7 +94,7 @@ base::Error Store::SaveConfig(const ipc::Config& doc) const {
 
 Persisted Store::LoadState() const {
     Persisted s;
-    auto text = ReadFile(fs::path(paths_.stateDir) / "sim-state.json");
+    auto text = ReadFile(inDir(paths_.stateDir, "sim-state.json"));
     if (!text) return s;
     auto j = ipc::ParseJSON(*text);
     if (!j || !j->is_object()) return s;
@@ -112,16 +109,16 @@ Persisted Store::LoadState() const {
 base::Error Store::SaveState(const Persisted& s) const {
     ipc::Json j = {{"version", s.version}, {"pending_version", s.pendingVersion}};
     j["account"] = s.account ? ipc::Json::parse(ipc::Encode(*s.account)) : ipc::Json(nullptr);
-    return WriteFileAtomic(fs::path(paths_.stateDir) / "sim-state.json", j.dump(2) + "\n", 0600);
+    return WriteFileAtomic(inDir(paths_.stateDir, "sim-state.json"), j.dump(2) + "\n", 0600);
 }
 
 base::Error Store::WriteToken(std::string_view token) const {
-    return WriteFileAtomic(fs::path(paths_.stateDir) / "ipc.token", std::string(token) + "\n", 0600);
+    return WriteFileAtomic(inDir(paths_.stateDir, "ipc.token"), std::string(token) + "\n", 0600);
 }
 
 void Store::AppendLog(std::string_view line) const {
     if (paths_.logDir.empty()) return;
-    std::ofstream out(fs::path(paths_.logDir) / "korvaned.log", std::ios::app);
+    std::ofstream out(platform::FilePath(paths_.logDir) / "korvaned.log", std::ios::app);
     out << line << '\n';
 }
 

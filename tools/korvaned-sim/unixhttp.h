@@ -1,5 +1,6 @@
 // A minimal blocking HTTP/1.1 client over a unix socket (or TCP), for the admin commands of the simulator and for
-// test fixtures: one request per connection ("Connection: close"), the reply read to its end.
+// test fixtures: one request per connection ("Connection: close"), the reply read to its end. On Windows, where
+// the simulator listens on named pipes, a "socket path" is the name of a pipe.
 #pragma once
 
 #include "base/error.h"

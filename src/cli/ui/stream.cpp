@@ -1,5 +1,7 @@
 #include "cli/ui/stream.h"
 
+#include "platform/terminal.h"
+
 #include <cstdio>
 
 namespace korvane::cli::ui {
@@ -8,14 +10,24 @@ namespace {
 
 class FileStream : public Stream {
 public:
-    FileStream(std::FILE* f, int fd) : f_(f), fd_(fd) {}
-    void Write(std::string_view text) override { std::fwrite(text.data(), 1, text.size(), f_); }
+    FileStream(std::FILE* f, int fd) : f_(f), fd_(fd), console_(platform::WriteConsoleText(fd, "")) {
+        platform::UseBinaryOutput(fd);
+    }
+    void Write(std::string_view text) override {
+        // A Windows console takes text rather than bytes; whatever was buffered goes out first.
+        if (console_) {
+            std::fflush(f_);
+            if (platform::WriteConsoleText(fd_, text)) return;
+        }
+        std::fwrite(text.data(), 1, text.size(), f_);
+    }
     void Flush() override { std::fflush(f_); }
     int Fd() const override { return fd_; }
 
 private:
     std::FILE* f_;
     int fd_;
+    bool console_;
 };
 
 }  // namespace

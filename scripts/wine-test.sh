@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Runs the Windows build's tests (scripts/build-windows.sh) under Wine: one fresh prefix for the whole run and
+# one wineserver kept alive across the tests, so each program starts in a fraction of a second.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build-windows}
+jobs=${JOBS:-$(nproc)}
+
+WINEPREFIX=$(mktemp -d /tmp/korvane-wine-XXXXXX)
+export WINEPREFIX WINEDEBUG=-all WINEARCH=win64
+export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or HTML engine to install into the prefix
+unset DISPLAY                              # console programs only: no window system needed
+cleanup() {
+  wineserver -k 2>/dev/null || true  # this prefix's server and its processes only
+  rm -rf "$WINEPREFIX"
+}
+trap cleanup EXIT
+
+wineserver -p  # kept alive until cleanup: every program after the first starts in a fraction of a second
+wineboot -i >/dev/null 2>&1
+# Wine starts its desktop process with the first program that runs; start it here, with no output, so it
+# never holds a test's output pipe open after the test has ended.
+wine cmd /c exit </dev/null >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
