@@ -15,10 +15,13 @@
 
 #include "gui/kit/dialog.h"
 #include "gui/screen/home.h"
-#include "gui/screen/placeholders.h"
+#include "gui/screen/login.h"
+#include "gui/screen/onboarding.h"
 #include "gui/screen/screen.h"
 #include "gui/screen/settings.h"
 #include "gui/screen/sidebar.h"
+#include "gui/screen/splash.h"
+#include "gui/screen/unreachable.h"
 
 #include <memory>
 
