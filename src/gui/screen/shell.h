@@ -54,6 +54,10 @@ public:
     app::Route CurrentRoute() const { return route; }
     bool SettingsShowing() const { return page == pageSettings; }
     bool DisconnectShowing() const { return disconnect.Showing(); }
+    // The screens whose widget state previews and tests set up.
+    Login& LoginScreen() { return login; }
+    Onboarding& OnboardingScreen() { return onboarding; }
+    Settings& SettingsScreen() { return settings; }
 
 private:
     enum page { pageHome, pageSettings };
