@@ -7,8 +7,6 @@ namespace korvane::gallery {
 namespace app = gui::app;
 using namespace std::chrono_literals;
 
-namespace {
-
 base::Time at(gui::ui::Time t) { return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t)); }
 
 // Signed in, the service reachable, the tunnel down, a catalogue loaded, automatic choice.
@@ -32,6 +30,8 @@ app::State signedIn() {
     app::sortCountries(s.Locations);
     return s;
 }
+
+namespace {
 
 app::State manual(app::State s, std::string code) {
     s.AutoMode = false;
@@ -135,6 +135,7 @@ std::vector<ScreenPreview> build() {
                      return s;
                  },
                  {}});
+    AddEntryPreviews(v);
     return v;
 }
 
