@@ -1,5 +1,10 @@
-# The widget gallery under a virtual X server: its screenshot is checked where it matters.
+# The widget gallery and the window's screens under a virtual X server: their screenshots are checked where
+# it matters.
 if(KORVANE_GUI AND TARGET korvane-gallery)
+  korvane_library(NAME shottest SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/shot.cpp DEPS PkgConfig::STB GTest::gtest)
+  target_include_directories(korvane_shottest PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   korvane_test(NAME gui_gallery_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/pixels_test.cpp
-    DEPS PkgConfig::STB NEEDS korvane-gallery)
+    DEPS korvane::shottest NEEDS korvane-gallery)
+  korvane_test(NAME gui_screens_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/screens_test.cpp
+    DEPS korvane::shottest NEEDS korvane-gallery)
 endif()
