@@ -96,6 +96,14 @@ void AddEntryPreviews(std::vector<ScreenPreview>& v) {
                      return s;
                  },
                  {}});
+    v.push_back({"login-long", "a code and a link from the service far too long to fit: cut, never overflowing", 1120, 740,
+                 [](T t) {
+                     app::State s = pending(t);
+                     s.Login.UserCode = std::string(200, 'W');
+                     s.Login.VerificationURI = "https://" + std::string(2000, 'w') + ".example/device";
+                     return s;
+                 },
+                 {}});
 
     auto settings = [](Shell& sh) { sh.ShowSettings(); };
     v.push_back({"settings-signed-in", "the settings page of a signed-in account", 1120, 740,
