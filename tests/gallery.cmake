@@ -7,4 +7,6 @@ if(KORVANE_GUI AND TARGET korvane-gallery)
     DEPS korvane::shottest NEEDS korvane-gallery)
   korvane_test(NAME gui_screens_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/screens_test.cpp
     DEPS korvane::shottest NEEDS korvane-gallery)
+  korvane_test(NAME gui_entry_screens_test LABELS gui TIMEOUT 240
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/entry_screens_test.cpp DEPS korvane::shottest NEEDS korvane-gallery)
 endif()
