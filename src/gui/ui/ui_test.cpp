@@ -269,6 +269,9 @@ TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
     frame(true);
     frame();
     EXPECT_TRUE(ed.Focused());
+    EXPECT_TRUE(hl.Input().FrameRequested());  // the frame drew its surroundings with the old focus
+    frame();
+    EXPECT_FALSE(hl.Input().FrameRequested());
     hl.Typed = "Zür";
     frame();
     EXPECT_EQ(ed.Text(), "Zür");

@@ -145,7 +145,10 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
         submitted_ = true;
         ImGui::SetKeyboardFocusHere(-1);  // Enter submits without leaving the field
     }
-    focused_ = ImGui::IsItemActive();
+    bool active = ImGui::IsItemActive();
+    // What was drawn around the editor this frame (its outline) showed the focus it had before: draw again.
+    if (active != focused_) gtx.Source->RequestFrame();
+    focused_ = active;
     if (!focused_) hasPending_ = false;
     ImGui::PopID();
     ImGui::PopStyleColor(5);
