@@ -14,8 +14,10 @@ packages=(
   libsdbus-c++-dev libsystemd-dev libutf8proc-dev fonts-inter fonts-dejavu-core
   # tests and demo
   xvfb xauth curl python3 hyperfine dbus-daemon
+  # notification-area tests: a fake status-notifier watcher and a D-Bus command-line client
+  python3-dbus python3-gi libglib2.0-bin
   # the desktop application driven from outside: real input, screenshots, the display's scale
-  xdotool imagemagick x11-xserver-utils
+  xdotool imagemagick x11-xserver-utils libx11-dev
 )
 
 missing=()

@@ -8,6 +8,7 @@
 
 #include "gui/theme/theme.h"
 #include "gui/tray/tray.h"
+#include "platform/motion.h"
 #include "platform/signals.h"
 #include "version/version.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
         guientry::logLine(fmt::format("korvane-gui: {}", th.error()));
         return 1;
     }
+    // The desktop's animation setting, followed for the life of the program.
+    auto motion = platform::WatchReduceMotion([theme = th->get()](bool reduce) { theme->ReduceMotion = reduce; });
     platform::SignalContext interrupt;
     guientry::MainLoop loop;
     std::thread application([&] {

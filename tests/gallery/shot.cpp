@@ -2,6 +2,7 @@
 
 #include <stb_image.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,52 @@ int Shot::count(Rect r, RGB c, int tol) const {
                                          << ") is not near (" << c.r << "," << c.g << "," << c.b << ")";
 }
 
+Shot Load(const std::string& png) {
+    Shot s;
+    int n = 0;
+    unsigned char* data = stbi_load(png.c_str(), &s.w, &s.h, &n, 4);
+    if (!data) return {};
+    s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 4);
+    stbi_image_free(data);
+    return s;
+}
+
+int MainScreen::dp(float v) const { return int(std::lround(v * scale)); }
+
+::testing::AssertionResult MainScreen::Hairline(const Shot& s) const {
+    int x = dp(272);
+    if (s.w <= x + 1) return ::testing::AssertionFailure() << "the shot is " << s.w << " px wide";
+    for (int y = s.h / 4; y < 3 * s.h / 4; y += 7) {
+        if (!s.is(x, y, colour::Border, 3)) return ::testing::AssertionFailure() << "no hairline at " << x << "," << y;
+        if (s.is(x - 1, y, colour::Border, 3) || s.is(x + 1, y, colour::Border, 3)) {
+            return ::testing::AssertionFailure() << "the hairline at " << x << "," << y << " is wider than 1 px";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+Rect MainScreen::Headline() const { return {dp(273 + 28), dp(100), dp(273 + 28 + 320), dp(150)}; }
+
+std::optional<std::pair<int, int>> MainScreen::HeroCentre(const Shot& s, RGB ring) const {
+    int cx = (dp(273) + s.w) / 2;
+    for (int y = dp(200); y < s.h; y++) {
+        if (s.is(cx, y, ring, 12)) return std::pair{cx, y + dp(110)};
+    }
+    return std::nullopt;
+}
+
+std::optional<Rect> Box(const Shot& s, Rect within, RGB c, int tol) {
+    Rect r{s.w, s.h, -1, -1};
+    for (int y = std::max(0, within.y0); y < std::min(s.h, within.y1); y++) {
+        for (int x = std::max(0, within.x0); x < std::min(s.w, within.x1); x++) {
+            if (!s.is(x, y, c, tol)) continue;
+            r = {std::min(r.x0, x), std::min(r.y0, y), std::max(r.x1, x + 1), std::max(r.y1, y + 1)};
+        }
+    }
+    if (r.x1 < 0) return std::nullopt;
+    return r;
+}
+
 std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes) {
     const char* bin = std::getenv("KORVANE_BIN");
     std::string gallery = std::string(bin ? bin : ".") + "/korvane-gallery";
@@ -52,12 +99,7 @@ std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes)
     std::vector<Shot> shots(argLists.size());
     for (size_t i = 0; i < argLists.size(); i++) {
         Shot& s = shots[i];
-        std::string png = (dir / (std::to_string(i) + ".png")).string();
-        int n = 0;
-        unsigned char* data = stbi_load(png.c_str(), &s.w, &s.h, &n, 4);
-        if (!data) continue;
-        s.px.assign(data, data + size_t(s.w) * size_t(s.h) * 4);
-        stbi_image_free(data);
+        s = Load((dir / (std::to_string(i) + ".png")).string());
         std::ifstream in(dir / (std::to_string(i) + ".txt"));
         std::string name;
         float x0, y0, x1, y1;

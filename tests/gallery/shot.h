@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,30 @@ struct Shot {
 };
 
 ::testing::AssertionResult near(const uint8_t* p, RGB c, int tol);
+
+// The window's palette as screenshots show it.
+namespace colour {
+inline constexpr RGB Background{0x0B, 0x0B, 0x0C}, Border{0x24, 0x26, 0x2B}, BorderStrong{0x2F, 0x31, 0x38},
+    Accent{0x10, 0xB9, 0x81}, DangerDeep{0xB9, 0x1C, 0x1C}, AccentDeep{0x04, 0x78, 0x57};
+}
+
+// Where the main screen puts things in a window at a scale (px per dp).
+struct MainScreen {
+    float scale = 1;
+    int dp(float v) const;
+    // The hairline right of the sidebar: exactly at 272 dp, over the middle half of the height.
+    ::testing::AssertionResult Hairline(const Shot& s) const;
+    // The status block's headline.
+    Rect Headline() const;
+    // The big button's centre: on the home screen's middle line, half a button below the top of its ring.
+    std::optional<std::pair<int, int>> HeroCentre(const Shot& s, RGB ring) const;
+};
+
+// The bounding box of the pixels within tol of the colour inside the rectangle, if there are any.
+std::optional<Rect> Box(const Shot& s, Rect within, RGB c, int tol);
+
+// A PNG file as a shot; empty when it cannot be read.
+Shot Load(const std::string& png);
 
 // Runs korvane-gallery once per argument list, all on one virtual X server whose screen is larger than any
 // window (so its pointer rests outside them), and loads each screenshot (with its probes, when asked for).

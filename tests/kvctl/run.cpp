@@ -48,7 +48,7 @@ std::string KvctlBinary() {
 }
 
 Process::Process(const std::vector<std::string>& args, Options o) : terminal_(o.terminal) {
-    std::vector<std::string> argv{KvctlBinary()};
+    std::vector<std::string> argv{o.program.empty() ? KvctlBinary() : o.program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = cleanEnv(o.env);
     auto cargv = cstrings(argv);

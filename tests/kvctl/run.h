@@ -1,5 +1,5 @@
-// Running the real kvctl binary as a user would: through pipes (standard output and error apart) or on a
-// pseudo-terminal (both on the terminal, as a person sees them).
+// Running the real kvctl binary (or another of the programs) as a user would: through pipes (standard output
+// and error apart) or on a pseudo-terminal (both on the terminal, as a person sees them).
 #pragma once
 
 #include <sys/types.h>
@@ -24,6 +24,7 @@ struct Options {
     bool terminal = false;                   // run on a pseudo-terminal
     bool keepInputOpen = false;              // leave standard input open (a person who has not typed yet)
     int uid = -1;                            // run as this user (and group of the same number); -1: as we are
+    std::string program{};                   // the binary to run; empty: kvctl
 };
 
 class Process {

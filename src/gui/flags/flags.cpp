@@ -47,7 +47,7 @@ std::optional<ui::Image> Set::Op(std::string_view code) {
     if (auto it = cache_.find(k); it != cache_.end()) return it->second;
     std::optional<ui::Image> img;
     if (auto bytes = read_(k + ".png")) {
-        if (auto decoded = ui::Image::DecodePNG(*bytes)) img = std::move(*decoded);
+        if (auto decoded = ui::Image::EmbeddedPNG(*bytes)) img = std::move(*decoded);
     }
     cache_.emplace(k, img);
     return img;

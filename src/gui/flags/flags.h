@@ -1,6 +1,7 @@
 // Flag images by country code, from the set of 96 × 72 PNGs built into the program ("flags/de.png").
-// Each flag is decoded at most once per process, on first display; a flag that fails to decode is
-// remembered as missing and never read again.
+// Each flag is checked once per process, on first display, and a flag that fails to decode is remembered
+// as missing and never read again. A flag keeps no decoded pixels: its PNG is decoded again only when a
+// texture of a new size is made from it.
 #pragma once
 
 #include "gui/ui/image.h"
@@ -34,7 +35,8 @@ std::vector<std::string> Codes();
 class Set {
 public:
     using Reader = std::function<std::optional<std::span<const uint8_t>>(std::string_view name)>;
-    // names: the directory's entries ("de.png", "LICENSE", …); read: the bytes of one entry.
+    // names: the directory's entries ("de.png", "LICENSE", …); read: the bytes of one entry, which must
+    // last as long as the set.
     Set(std::function<std::vector<std::string>()> list, Reader read);
     bool Has(std::string_view code);
     std::optional<ui::Image> Op(std::string_view code);

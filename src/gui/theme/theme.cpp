@@ -38,7 +38,7 @@ base::Result<std::unique_ptr<Theme>> New() {
         if (err) return base::Wrap(err, "parse {}: {}", name, err);
     }
     const ui::EmbeddedFile* mark = ui::FindEmbedded(assets(), "brand/mark.png");
-    auto img = mark ? ui::Image::DecodePNG(mark->Data) : base::Result<ui::Image>(base::New("missing from the program"));
+    auto img = mark ? ui::Image::EmbeddedPNG(mark->Data) : base::Result<ui::Image>(base::New("missing from the program"));
     if (!img) return base::Wrap(img.error(), "decode brand mark: {}", img.error());
     th->Mark = std::move(*img);
     return th;

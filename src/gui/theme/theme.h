@@ -7,6 +7,7 @@
 #include "gui/ui/image.h"
 #include "gui/ui/text.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -91,7 +92,9 @@ class Theme {
 public:
     ui::Shaper Shaper;
     ui::Image Mark;             // the brand mark, 1024 × 1024 RGBA
-    bool ReduceMotion = false;  // animations rest when set
+    // Animations rest when set. The desktop's setting may change it from another thread at any time; the
+    // drawing task reads it once a frame.
+    std::atomic<bool> ReduceMotion = false;
 
     // Lays out and paints text in the style under gtx's constraints; letter-spaced when Tracking is not 0.
     ui::Dimensions Label(ui::Context gtx, const Style& style, std::string_view text);

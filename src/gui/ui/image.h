@@ -17,10 +17,14 @@ public:
     static Image FromRGBA(int width, int height, std::vector<uint8_t> pixels);
     // Decodes a PNG of any colour type into RGBA. Errors: "not a valid PNG: <reason>".
     static base::Result<Image> DecodePNG(std::span<const uint8_t> data);
+    // A PNG whose bytes last as long as the image (built into the program): decoded now to check it, then
+    // again whenever a texture needs the pixels, so no decoded copy stays in memory. Errors: as DecodePNG.
+    static base::Result<Image> EmbeddedPNG(std::span<const uint8_t> data);
 
     int Width() const;
     int Height() const;
     bool Empty() const { return Width() <= 0 || Height() <= 0; }
+    // The RGBA pixels; an embedded PNG is decoded and then keeps them.
     std::span<const uint8_t> Pixels() const;
 
     // The texture to draw the image at w × h device pixels: the image itself, or a copy resampled with a
@@ -33,9 +37,11 @@ private:
     std::shared_ptr<State> s_;
 };
 
-// Creates and deletes GPU textures from RGBA pixels; the window installs one while its context is current.
+// Creates and deletes GPU textures; the window installs one while its context is current.
 struct TextureBackend {
     void* (*Create)(int w, int h, const uint8_t* rgba) = nullptr;
+    // A coverage mask of one byte a pixel, sampled as white with that alpha: a quarter of RGBA's memory.
+    void* (*CreateAlpha)(int w, int h, const uint8_t* alpha) = nullptr;
     void (*Destroy)(void* tex) = nullptr;
 };
 // Installs the backend (or none). Textures made through an earlier backend are forgotten, not reused.
@@ -43,5 +49,8 @@ void SetTextureBackend(const TextureBackend* backend);
 // The current backend's generation (0 when none); textures are valid only within one generation.
 uint64_t TextureGeneration();
 void* CreateTexture(int w, int h, const uint8_t* rgba);
+void* CreateAlphaTexture(int w, int h, const uint8_t* alpha);
+// Deletes a texture made in the current generation; textures of an earlier one went with their context.
+void DestroyTexture(void* tex, uint64_t generation);
 
 }  // namespace korvane::gui::ui

@@ -14,7 +14,6 @@
 #include <cfloat>
 #include <cmath>
 #include <fstream>
-#include <iterator>
 
 namespace korvane::gui::ui {
 
@@ -77,29 +76,43 @@ base::Result<float> realPerEm(std::span<const uint8_t> data, int index) {
     return r;
 }
 
-std::vector<uint16_t> makeRanges(std::initializer_list<std::pair<uint16_t, uint16_t>> spans) {
-    std::vector<uint16_t> r;
-    for (auto [a, b] : spans) r.push_back(a), r.push_back(b);
+// A file's bytes in a buffer of exactly its size (faces stay loaded for the life of the shaper); empty when
+// it cannot be read.
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
+    if (size <= 0) return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    in.seekg(0);
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return {};
+    return bytes;
+}
+
+// The characters the interface writes, baked at every size: Latin with the accented letters of country
+// names, and the punctuation and symbols of its texts (’ — · … € ™ → ↓ ↑ − ● ✔).
+constexpr std::pair<ImWchar, ImWchar> kInterfaceChars[] = {
+    {0x0020, 0x007E}, {0x00A0, 0x017F}, {0x2010, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
+    {0x2190, 0x2193}, {0x2212, 0x2212}, {0x25CF, 0x25CF}, {0x2713, 0x2718}};
+
+// Characters beyond those are baked by blocks of 2^7 code points, so a script typed letter by letter costs
+// one more bake, not one per letter.
+constexpr int kBlockBits = 7;
+
+// The toolkit's zero-terminated glyph ranges: the interface's characters and the extra blocks.
+std::vector<ImWchar> glyphRanges(const std::set<uint32_t>& blocks) {
+    std::vector<ImWchar> r;
+    for (auto [a, b] : kInterfaceChars) r.push_back(a), r.push_back(b);
+    for (uint32_t block : blocks) {
+        r.push_back(ImWchar(std::max<uint32_t>(block << kBlockBits, 0x20)));
+        r.push_back(ImWchar(((block + 1) << kBlockBits) - 1));
+    }
     r.push_back(0);
     return r;
 }
 
 }  // namespace
 
-Shaper::Shaper() {
-    // Latin (with the accented names of every country), Greek and Cyrillic for what users type, and the
-    // punctuation and symbols the interface uses (’ — · … ↓ ↑ ● ✔).
-    ranges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x024F}, {0x0370, 0x03FF}, {0x0400, 0x04FF},
-                          {0x1E00, 0x1EFF}, {0x2010, 0x203A}, {0x20AC, 0x20AC}, {0x2122, 0x2122},
-                          {0x2190, 0x2193}, {0x2212, 0x2212}, {0x25CF, 0x25CF}, {0x2713, 0x2718},
-                          {0xFFFD, 0xFFFD}});
-    fallbackRanges_ = makeRanges({{0x0370, 0x03FF}, {0x0400, 0x04FF}, {0x2010, 0x203A}, {0x2190, 0x2193},
-                                  {0x2212, 0x2212}, {0x25CF, 0x25CF}, {0x2713, 0x2718}, {0xFFFD, 0xFFFD}});
-    // Large sizes show the interface's own headings, states and names, not what users type.
-    largeRanges_ = makeRanges({{0x0020, 0x007E}, {0x00A0, 0x017F}, {0x2010, 0x203A}, {0x2190, 0x2193},
-                               {0x25CF, 0x25CF}, {0xFFFD, 0xFFFD}});
-}
-
+Shaper::Shaper() = default;
 Shaper::~Shaper() = default;
 
 base::Error Shaper::AddFace(std::string family, int weight, std::span<const uint8_t> data) {
@@ -144,8 +157,7 @@ Shaper::Face* Shaper::loadSystemFace(const std::string& family, int weight) {
             if (!f->owned.empty() && f->family == path + "#" + std::to_string(index)) out = f.get();
         }
         if (!out) {
-            std::ifstream in(path, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            std::vector<uint8_t> bytes = readFile(path);
             auto r = bytes.empty() ? base::Result<float>(base::New("empty")) : realPerEm(bytes, index);
             if (r) {
                 auto f = std::make_unique<Face>();
@@ -230,42 +242,76 @@ float Shaper::RealPerEm(const ImFont* font) const {
 
 struct Shaper::Atlas {
     ImFontAtlas fonts;
+    void* texture = nullptr;
     uint64_t generation = 0;  // the texture backend generation its texture belongs to
-
-    void upload() {
-        unsigned char* px = nullptr;
-        int w = 0, h = 0;
-        fonts.GetTexDataAsRGBA32(&px, &w, &h);
-        fonts.SetTexID(CreateTexture(w, h, px));
-        generation = TextureGeneration();
-    }
 };
 
-bool Shaper::Commit() {
-    bool changed = false;
-    for (auto& a : atlases_) {
-        if (a->generation != TextureGeneration()) a->upload(), changed = true;
+void Shaper::Cover(const ImFont* font, std::string_view text) {
+    if (!font) return;
+    const char* end = text.data() + text.size();
+    for (const char* p = text.data(); p < end;) {
+        if (static_cast<unsigned char>(*p) < 0x80) {  // ASCII: always baked
+            p++;
+            continue;
+        }
+        unsigned int c = 0;
+        p += std::max(1, ImTextCharFromUtf8(&c, p, end));
+        if (c > 0xFFFF || font->FindGlyphNoFallback(ImWchar(c))) continue;
+        if (blocks_.insert(c >> kBlockBits).second) blocksAdded_ = true;
     }
-    if (pending_.empty()) return changed;
+}
+
+bool Shaper::Pending() const { return !pending_.empty() || blocksAdded_; }
+
+void Shaper::dropAtlases() {
+    for (auto& a : atlases_) DestroyTexture(a->texture, a->generation);
+    atlases_.clear();
+    baked_.clear();
+    realPerEm_.clear();
+}
+
+void Shaper::Release() {
+    for (auto& [key, font] : baked_) {
+        if (std::find(pending_.begin(), pending_.end(), key) == pending_.end()) pending_.push_back(key);
+    }
+    dropAtlases();
+}
+
+bool Shaper::Commit() {
+    bool again = blocksAdded_;
+    for (auto& a : atlases_) again = again || a->generation != TextureGeneration();
+    if (again) {
+        // The atlases' pixels went to a texture that is gone now, or they lack characters that text needs:
+        // every size again, into one atlas.
+        Release();
+        blocksAdded_ = false;
+    }
+    if (pending_.empty()) return again;
+    bake();
+    return true;
+}
+
+void Shaper::bake() {
     auto a = std::make_unique<Atlas>();
     ImFontAtlas* atlas = &a->fonts;
     atlas->FontBuilderIO = ImGuiFreeType::GetBuilderForFreeType();
     atlas->FontBuilderFlags = ImGuiFreeTypeBuilderFlags_LightHinting;
-    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight | ImFontAtlasFlags_NoMouseCursors;
+    atlas->Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight | ImFontAtlasFlags_NoMouseCursors | ImFontAtlasFlags_NoBakedLines;
     atlas->TexDesiredWidth = 2048;
-    std::vector<std::pair<std::pair<Face*, int>, ImFont*>> added;
-    for (auto key : pending_) {
+    const std::vector<ImWchar> ranges = glyphRanges(blocks_);
+    std::vector<std::pair<Key, ImFont*>> added;
+    for (Key key : pending_) {
         auto [face, q] = key;
         float em = float(q) / 4;
         ImFontConfig cfg;
         cfg.FontData = const_cast<uint8_t*>(face->data.data());
         cfg.FontDataSize = int(face->data.size());
-        cfg.FontDataOwnedByAtlas = false;
+        cfg.FontDataOwnedByAtlas = true;  // or the toolkit copies the whole file for every size
         cfg.FontNo = face->index;
         cfg.SizePixels = em * face->realPerEm;
         cfg.OversampleH = cfg.OversampleV = 1;
         cfg.PixelSnapH = true;
-        cfg.GlyphRanges = reinterpret_cast<const ImWchar*>(em > 40 ? largeRanges_.data() : ranges_.data());
+        cfg.GlyphRanges = ranges.data();
         ImFont* font = atlas->AddFont(&cfg);
         if (fallback_ && fallback_ != face) {
             ImFontConfig merge = cfg;
@@ -273,28 +319,26 @@ bool Shaper::Commit() {
             merge.FontDataSize = int(fallback_->data.size());
             merge.FontNo = fallback_->index;
             merge.SizePixels = em * fallback_->realPerEm;
-            merge.MergeMode = true;
-            merge.GlyphRanges = reinterpret_cast<const ImWchar*>(fallbackRanges_.data());
+            merge.MergeMode = true;  // only what the face lacks
             atlas->AddFont(&merge);
         }
         added.emplace_back(key, font);
     }
     pending_.clear();
     atlas->Build();
-    a->upload();
+    // The font data is the faces' own, not the atlas's to free.
+    for (ImFontConfig& cfg : atlas->ConfigData) cfg.FontData = nullptr;
+    if (atlas->TexPixelsAlpha8) a->texture = CreateAlphaTexture(atlas->TexWidth, atlas->TexHeight, atlas->TexPixelsAlpha8);
+    a->generation = TextureGeneration();
+    atlas->SetTexID(a->texture);
+    // The texture holds the pixels now, and this atlas is never built again.
+    atlas->ClearTexData();
+    atlas->ClearInputData();
     for (auto& [key, font] : added) {
         baked_[key] = font;
         realPerEm_[font] = key.first->realPerEm;
     }
     atlases_.push_back(std::move(a));
-    return true;
-}
-
-void Shaper::Release() {
-    baked_.clear();
-    pending_.clear();
-    realPerEm_.clear();
-    atlases_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -359,6 +403,7 @@ void ellipsize(const ImFont* font, float size, float maxW, Line line, std::strin
 Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
     ImFont* font = shaper.FontFor(style.Font, style.Size);
     if (!font || style.Size <= 0) return {gtx.Constraints.Min, 0};
+    shaper.Cover(font, text);
     const float size = style.Size * shaper.RealPerEm(font);  // the toolkit's size for this em
     const float scale = size / font->FontSize;
     const int lineH = std::max(1, RoundPx(style.LineHeight > 0 ? style.LineHeight : size));

@@ -3,10 +3,16 @@
 //
 // Families resolve through the faces added with AddFace first, then through the system's fonts
 // (fontconfig), taking the first name of the list that truly exists; the system's substitutes for a
-// missing family are refused. Faces are baked into the toolkit's glyph atlas on demand: a size first asked
-// for in a frame draws with the nearest baked size for that frame, and the window rebuilds the atlas
-// before the next one (Commit), which it then requests. Each bake is an atlas of its own, so earlier sizes
-// are never baked twice.
+// missing family are refused. Faces are baked into glyph atlases on demand: a size first asked for in a
+// frame draws with the nearest baked size for that frame, and the window bakes it before the next one
+// (Commit), which it then requests. Sizes asked for together share an atlas; earlier atlases stay as
+// they are.
+//
+// Every size holds the characters the interface writes (Latin with the accented letters of country names,
+// its punctuation and symbols). Text that needs others (typed Greek, Cyrillic, Vietnamese…) adds their
+// 128-code-point block to every size, and the next Commit bakes all sizes again into one atlas. An atlas
+// keeps only its texture (one byte a pixel) and its glyph metrics: pixels and font data are freed once
+// uploaded, so a new GPU context bakes again, and Release leaves nothing of a closed window behind.
 #pragma once
 
 #include "base/error.h"
@@ -15,6 +21,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,30 +76,40 @@ public:
     float RealPerEm(const ImFont* font) const;
 
     // Bakes every size asked for since the last call into a new glyph atlas of its own (earlier ones stay
-    // as they are) and uploads it; after a change of GPU context, uploads every atlas again. Returns
-    // whether anything changed, in which case the caller should draw another frame.
+    // as they are) and uploads it. After a change of GPU context, or when text needed characters the
+    // sizes lack, bakes every size again into one atlas. Returns whether anything changed, in which case
+    // the caller should draw another frame.
     bool Commit();
     // Asks for a size to be baked at the next Commit without drawing it.
     void Prepare(const Font& f, float sizePx);
-    // Forgets every baked size and its atlas, for when the window that drew with them is gone; sizes are
-    // baked again as they are asked for. Faces stay resolved.
+    // Notes the characters of text that font lacks, for the next Commit to add. Characters no face has
+    // are asked for once.
+    void Cover(const ImFont* font, std::string_view text);
+    // Whether a size or characters asked for wait for the next Commit.
+    bool Pending() const;
+    // Drops every atlas, for when the window that drew with them goes: their textures are deleted while
+    // its GPU context is still current, or went with it. The sizes baked so far are baked again,
+    // together, at the next Commit. Faces stay resolved.
     void Release();
 
 private:
     struct Face;
-    struct Key;
+    struct Atlas;
+    using Key = std::pair<Face*, int>;  // (face, size in quarter px)
     Face* resolveFace(const Font& f);
     Face* loadSystemFace(const std::string& family, int weight);
+    void bake();
+    void dropAtlases();
 
     std::vector<std::unique_ptr<Face>> faces_;
     std::map<std::pair<std::string, int>, Face*> resolved_;
-    std::map<std::pair<Face*, int>, ImFont*> baked_;   // (face, size in quarter px)
-    std::vector<std::pair<Face*, int>> pending_;
+    std::map<Key, ImFont*> baked_;
+    std::vector<Key> pending_;
     std::map<const ImFont*, float> realPerEm_;
-    struct Atlas;
     std::vector<std::unique_ptr<Atlas>> atlases_;
     Face* fallback_ = nullptr;  // glyphs a face lacks (symbols, scripts) come from here
-    std::vector<uint16_t> ranges_, fallbackRanges_, largeRanges_;
+    std::set<uint32_t> blocks_;    // blocks of 128 code points baked beyond the interface's own characters
+    bool blocksAdded_ = false;     // blocks_ grew since the last bake of every size
 };
 
 // Lays text out in lines within the constraints' maximum width and paints it: breaks at spaces (or

@@ -1,4 +1,5 @@
 #include "gui/ui/headless.h"
+#include "gui/ui/image.h"
 #include "gui/ui/layout.h"
 #include "gui/ui/stencil.h"
 #include "gui/ui/text.h"
@@ -242,6 +243,64 @@ TEST_F(LabelTest, WrapsCutsWithEllipsisAndAligns) {
     EXPECT_EQ(cut.Size.Y, 20);
     EXPECT_LE(cut.Size.X, 120);
     EXPECT_EQ(centred.Size.X, 120);  // the minimum width, with the line centred in it
+}
+
+TEST_F(LabelTest, BakesTheCharactersTextNeedsOnceEach) {
+    shaper.Prepare(style().Font, 14);
+    Headless hl(400, 100, 1, &shaper);
+    auto font = [&] { return shaper.FontFor(style().Font, 14); };
+    ASSERT_TRUE(font());
+    EXPECT_TRUE(font()->FindGlyphNoFallback(0xE9));     // é: the interface's own
+    EXPECT_FALSE(font()->FindGlyphNoFallback(0x3BB));   // λ: only when some text needs it
+    auto draw = [&](const char* text) { hl.Frame([&](Context gtx) { Label(gtx, shaper, style(), text); }); };
+    draw("Ελλάδα");
+    EXPECT_TRUE(shaper.Pending());
+    draw("Ελλάδα");
+    EXPECT_TRUE(font()->FindGlyphNoFallback(0x3BB));
+    EXPECT_TRUE(font()->FindGlyphNoFallback(0x3C9));    // ω: the whole block came with it
+    EXPECT_FALSE(shaper.Pending());
+    // A character no face has is asked for once, not on every frame.
+    draw("中");
+    EXPECT_TRUE(shaper.Pending());
+    draw("中");
+    EXPECT_FALSE(font()->FindGlyphNoFallback(0x4E2D));
+    EXPECT_FALSE(shaper.Pending());
+}
+
+// A texture backend that counts what it holds.
+int liveTextures = 0, alphaUploads = 0;
+const TextureBackend kCounting{
+    [](int, int, const uint8_t*) -> void* { return reinterpret_cast<void*>(intptr_t(++liveTextures)); },
+    [](int, int, const uint8_t* px) -> void* { alphaUploads++; return px ? reinterpret_cast<void*>(intptr_t(++liveTextures)) : nullptr; },
+    [](void*) { liveTextures--; }};
+
+TEST_F(LabelTest, NewContextBakesEverySizeAgainIntoOneAtlasAndReleaseFreesIt) {
+    Headless hl(400, 100, 1, &shaper);
+    SetTextureBackend(&kCounting);
+    liveTextures = alphaUploads = 0;
+    for (float size : {12.f, 14.f}) {  // two batches: two atlases
+        shaper.Prepare(style().Font, size);
+        ASSERT_TRUE(shaper.Commit());
+    }
+    EXPECT_EQ(alphaUploads, 2);
+    EXPECT_FALSE(shaper.Commit());  // nothing asked: nothing done
+
+    SetTextureBackend(&kCounting);  // a new context: the old textures went with the old one
+    liveTextures = alphaUploads = 0;
+    EXPECT_TRUE(shaper.Commit());
+    EXPECT_EQ(alphaUploads, 1);
+    ImFont* f12 = shaper.FontFor(style().Font, 12);
+    ImFont* f14 = shaper.FontFor(style().Font, 14);
+    ASSERT_TRUE(f12 && f14);
+    EXPECT_NE(f12, f14);
+    EXPECT_EQ(f12->ContainerAtlas, f14->ContainerAtlas);
+    EXPECT_EQ(liveTextures, 1);
+
+    shaper.Release();
+    EXPECT_EQ(liveTextures, 0);
+    EXPECT_FALSE(shaper.FontFor(style().Font, 14));  // nothing left until the next Commit bakes both again
+    EXPECT_TRUE(shaper.Pending());
+    SetTextureBackend(nullptr);
 }
 
 TEST_F(LabelTest, ReleaseForgetsBakedSizesUntilAskedForAgain) {

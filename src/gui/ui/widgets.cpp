@@ -76,6 +76,7 @@ bool Editor::Submitted() {
 Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection) {
     Ops& ops = *gtx.Ops;
     ImFont* font = shaper.FontFor(style.Font, style.Size);
+    shaper.Cover(font, text_);
     float size = style.Size * shaper.RealPerEm(font);
     int lineH = std::max(1, RoundPx((style.LineHeight > 0 ? style.LineHeight : size) * LineHeightScale));
     Point sz = gtx.Constraints.Constrain({gtx.Constraints.Max.X, lineH});

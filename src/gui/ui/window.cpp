@@ -1,9 +1,11 @@
 #include "gui/ui/window.h"
 
+#include "gui/ui/framestats.h"
 #include "gui/ui/image.h"
 #include "gui/ui/input.h"
 #include "gui/ui/ops.h"
 #include "gui/ui/text.h"
+#include "platform/memory.h"
 
 #define GLFW_INCLUDE_NONE
 #include <GL/gl.h>
@@ -14,6 +16,7 @@
 #include <stb_image_write.h>
 
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <vector>
@@ -71,7 +74,7 @@ double threadCPU() {
     return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
 }
 
-void* createTexture(int w, int h, const uint8_t* rgba) {
+GLuint newTexture() {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
@@ -80,7 +83,22 @@ void* createTexture(int w, int h, const uint8_t* rgba) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    return tex;
+}
+
+void* createTexture(int w, int h, const uint8_t* rgba) {
+    GLuint tex = newTexture();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return reinterpret_cast<void*>(static_cast<intptr_t>(tex));
+}
+
+// One red channel read back as (1, 1, 1, red): the toolkit's shader multiplies it by the vertex colour as it
+// would an RGBA white-with-alpha texture.
+void* createAlphaTexture(int w, int h, const uint8_t* alpha) {
+    GLuint tex = newTexture();
+    const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, alpha);
     return reinterpret_cast<void*>(static_cast<intptr_t>(tex));
 }
 
@@ -89,7 +107,10 @@ void destroyTexture(void* tex) {
     glDeleteTextures(1, &t);
 }
 
-const TextureBackend kTextures{&createTexture, &destroyTexture};
+// The shortest time between two frames that only animations asked for: 60 a second.
+constexpr auto kAnimationFrame = std::chrono::microseconds(16667);
+
+const TextureBackend kTextures{&createTexture, &createAlphaTexture, &destroyTexture};
 
 }  // namespace
 
@@ -103,12 +124,21 @@ struct Window::Impl {
     std::vector<KeyEvent> keys;  // arrived since the last frame
     std::atomic<bool> invalidated{true}, closing{false}, raising{false};
     int inputFrames = 2;  // frames still owed to recent input
+    bool iconified = false;
     std::atomic<uint64_t> frames{0};
     double cpu = 0;
+    FrameStats stats;
+    bool baked = false;  // glyphs were baked since the heap was last trimmed
+    uint64_t trimmedAtFrame = 0;
+    std::chrono::steady_clock::time_point trimmedAt;
+    std::chrono::steady_clock::time_point lastFrame;  // when the last frame began
     float scale = 1;
 
     static Impl* of(GLFWwindow* w) { return static_cast<Impl*>(glfwGetWindowUserPointer(w)); }
     void poke() { inputFrames = 2; }
+    bool shown() const { return !iconified && glfwGetWindowAttrib(win, GLFW_VISIBLE); }
+    void raise();
+    void trimHeap();
     void frame(const std::function<void(Context)>& fn);
     base::Error capture(int w, int h);
 };
@@ -167,6 +197,11 @@ base::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& opts) {
     glfwSetWindowFocusCallback(w, [](GLFWwindow* w, int) { Impl::of(w)->poke(); });
     glfwSetFramebufferSizeCallback(w, [](GLFWwindow* w, int, int) { Impl::of(w)->poke(); });
     glfwSetWindowRefreshCallback(w, [](GLFWwindow* w) { Impl::of(w)->poke(); });
+    glfwSetWindowIconifyCallback(w, [](GLFWwindow* w, int iconified) {
+        Impl* s = Impl::of(w);
+        s->iconified = iconified == GLFW_TRUE;
+        s->poke();
+    });
     if (opts.Scale <= 0) {
         // Moved to a monitor of another scale: every dp and sp follows on the next frame.
         glfwSetWindowContentScaleCallback(w, [](GLFWwindow* w, float xs, float) {
@@ -192,6 +227,7 @@ base::Result<std::unique_ptr<Window>> Window::Open(const WindowOptions& opts) {
 Window::Window(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 Window::~Window() {
+    if (impl_->opts.Text) impl_->opts.Text->Release();  // its textures go with this context
     SetTextureBackend(nullptr);
     ImGui::SetCurrentContext(impl_->imgui);
     ImGui_ImplOpenGL3_Shutdown();
@@ -199,6 +235,7 @@ Window::~Window() {
     ImGui::DestroyContext(impl_->imgui);
     glfwDestroyWindow(impl_->win);
     glfwTerminate();
+    platform::TrimHeap();  // nothing of the window stays behind
 }
 
 void Window::Invalidate() {
@@ -223,19 +260,30 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
     Impl& s = *impl_;
     ImGui::SetCurrentContext(s.imgui);
     while (!glfwWindowShouldClose(s.win) && !s.closing) {
+        if (s.raising.exchange(false)) s.raise();
         bool capturing = !s.opts.CapturePath.empty();
-        bool want = s.invalidated.exchange(false) || s.inputFrames > 0 || s.source.FrameRequested() || capturing;
+        bool want = s.invalidated || s.inputFrames > 0 || s.source.FrameRequested() || capturing;
+        // Minimised or hidden, nothing is drawn, whatever asks: the requests wait for the window to show again.
+        if (want && !capturing && !s.shown()) want = false;
+        // Frames asked for by animations alone come at most at a display's rate: without a vertical sync to
+        // wait for (a virtual or remote display) they would take all the time the processor has.
+        if (want && !capturing && !s.invalidated && s.inputFrames == 0) {
+            auto wait = s.lastFrame + kAnimationFrame - std::chrono::steady_clock::now();
+            if (wait > std::chrono::milliseconds(1)) {
+                glfwWaitEventsTimeout(std::chrono::duration<double>(wait).count());
+                continue;  // input or a request may have come meanwhile
+            }
+        }
         if (want) {
             glfwPollEvents();
         } else {
+            s.trimHeap();
             glfwWaitEvents();
             continue;  // decide again with what the events brought
         }
-        if (s.raising.exchange(false)) {
-            glfwShowWindow(s.win);
-            glfwFocusWindow(s.win);
-        }
+        s.invalidated = false;
         if (s.inputFrames > 0) s.inputFrames--;
+        s.lastFrame = std::chrono::steady_clock::now();
         double t0 = threadCPU();
         s.frame(fn);
         s.cpu += threadCPU() - t0;
@@ -248,13 +296,14 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
             return err;
         }
         glfwSwapBuffers(s.win);
+        s.stats.Publish(n, s.cpu);
     }
     return {};
 }
 
 void Window::Impl::frame(const std::function<void(Context)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
-    if (opts.Text && opts.Text->Commit()) invalidated = true;  // this frame may still show stand-in sizes
+    if (opts.Text && opts.Text->Commit()) baked = true;
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
     ImGui::NewFrame();
@@ -293,6 +342,7 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
         gtx.Source = &source;
         gtx.Ops = &ops;
         fn(gtx);
+        if (opts.Text && opts.Text->Pending()) invalidated = true;  // text drawn with stand-ins: bake, draw again
         hits = ops.Hits();
         source.SetMarkers(ops.Markers());
     }
@@ -308,6 +358,25 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
     glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     glDisable(GL_STENCIL_TEST);
+}
+
+void Window::Impl::raise() {
+    if (iconified) glfwRestoreWindow(win);
+    glfwShowWindow(win);
+    glfwFocusWindow(win);
+    poke();
+}
+
+// What a burst of frames freed (glyph bakes, decoded images, the driver's buffers) goes back to the system
+// as the window goes idle: at once after a bake, otherwise at most every ten seconds, as trimming costs about
+// a millisecond.
+void Window::Impl::trimHeap() {
+    auto now = std::chrono::steady_clock::now();
+    if (frames == trimmedAtFrame || (!baked && now - trimmedAt < std::chrono::seconds(10))) return;
+    platform::TrimHeap();
+    baked = false;
+    trimmedAtFrame = frames;
+    trimmedAt = now;
 }
 
 base::Error Window::Impl::capture(int w, int h) {

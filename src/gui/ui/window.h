@@ -2,7 +2,9 @@
 //
 // A frame is drawn after input, after Invalidate (from any thread), while a widget requests frames
 // (animations) and while text sizes are still being baked; otherwise the loop sleeps in the system's event
-// wait and draws nothing. GLFW allows windows only on the main thread: open and run it there.
+// wait and draws nothing. While the window is minimised or hidden it draws nothing at all: what asked for
+// frames meanwhile is drawn once it shows again. GLFW allows windows only on the main thread: open and run
+// it there.
 #pragma once
 
 #include "base/error.h"
@@ -42,7 +44,7 @@ public:
     // Thread-safe requests.
     void Invalidate();  // draw a frame soon
     void Close();       // leave Run
-    void Raise();       // show the window and bring it to the front
+    void Raise();       // show the window (restored when minimised) and bring it to the front
 
     // Frames drawn so far (for measuring idle behaviour).
     uint64_t Frames() const;

@@ -1,0 +1,12 @@
+# korvane-gui end to end: the real program against korvaned-sim on a virtual X server, driven with real
+# input. Defined once the whole tree is read, so the simulator fixture and the process helper exist.
+function(korvane_gui_e2e)
+  if(WIN32 OR NOT TARGET korvane-gui OR NOT TARGET korvaned-sim OR NOT TARGET korvane_kvctl_e2e
+     OR NOT TARGET korvane_shottest)
+    return()
+  endif()
+  set(dir ${CMAKE_SOURCE_DIR}/tests/gui)
+  korvane_test(NAME gui_e2e_test LABELS e2e gui TIMEOUT 300 SOURCES ${dir}/e2e_test.cpp ${dir}/display.cpp
+    DEPS korvane::kvctl_e2e korvane::shottest X11 NEEDS korvane-gui korvaned-sim)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_gui_e2e)
