@@ -76,6 +76,23 @@ std::optional<Rect> Box(const Shot& s, Rect within, RGB c, int tol) {
     return r;
 }
 
+Span Widest(const Shot& s, Rect within, RGB c, int tol) {
+    Span best;
+    int x0 = std::max(0, within.x0), x1 = std::min(s.w, within.x1);
+    for (int y = std::max(0, within.y0); y < std::min(s.h, within.y1); y++) {
+        int start = -1;
+        for (int x = x0; x <= x1; x++) {
+            bool in = x < x1 && s.is(x, y, c, tol);
+            if (in && start < 0) start = x;
+            if (!in && start >= 0) {
+                if (x - start > best.width()) best = {y, start, x};
+                start = -1;
+            }
+        }
+    }
+    return best;
+}
+
 std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes) {
     const char* bin = std::getenv("KORVANE_BIN");
     std::string gallery = std::string(bin ? bin : ".") + "/korvane-gallery";
