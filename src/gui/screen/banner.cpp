@@ -21,7 +21,7 @@ Dimensions errorBanner(std::string_view text, const Ctx& ctx, kit::Pressable* di
                 return dismiss->Layout(gtx, [](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::Danger, 14); });
             }));
         }
-        return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Start}.Layout(gtx, kids);
+        return row(ui::Alignment::Start).Layout(gtx, kids);
     });
 }
 

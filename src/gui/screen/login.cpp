@@ -14,15 +14,12 @@ namespace korvane::gui::screen {
 
 using namespace std::chrono_literals;
 using ui::Context;
-using ui::Flex;
 using ui::Rigid;
 
 namespace {
 
 constexpr auto kCopiedFor = 2s;
 
-Flex column(ui::Alignment a = ui::Alignment::Middle) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
-Flex row() { return Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}; }
 
 // A style with its own line height (the text styles carry the default one for their size).
 theme::Style spaced(theme::Style s, float lineHeight) {
@@ -155,7 +152,7 @@ Dimensions Login::invitation(const Ctx& ctx, Context gtx) {
         return ctx.Th.Label(gtx, theme::Caption.With(theme::TextTertiary).Centered(),
                             "By continuing you agree to our Terms of Use and Privacy Policy.");
     }));
-    return column().Layout(gtx, kids);
+    return column(ui::Alignment::Middle).Layout(gtx, kids);
 }
 
 Dimensions Login::approval(const Ctx& ctx, Context gtx) {
@@ -202,7 +199,7 @@ Dimensions Login::approval(const Ctx& ctx, Context gtx) {
     }
     kids.push_back(kit::VSpace(16));
     kids.push_back(padded(24, [&](Context gtx) { return actions(ctx, gtx); }));
-    return column().Layout(gtx, kids);
+    return column(ui::Alignment::Middle).Layout(gtx, kids);
 }
 
 // The code to compare with the browser's, and the link that copies it.
@@ -215,7 +212,7 @@ Dimensions Login::codeCard(const Ctx& ctx, Context gtx) {
     std::string shown = code.empty() ? "————————" : printable(code);
     kit::Surface card{theme::Panel, theme::Border, 1, 14, {16, 12, 16, 16}, 0};
     return card.Layout(gtx, [&](Context gtx) {
-        return column().Layout(gtx, {
+        return column(ui::Alignment::Middle).Layout(gtx, {
             Rigid([&](Context gtx) {
                 gtx.Constraints.Min.X = 0;
                 return clipped(gtx, [&](Context gtx) { return ctx.Th.Label(gtx, big.Lines(1), shown); });
@@ -251,7 +248,7 @@ Dimensions Login::actions(const Ctx& ctx, Context gtx) {
         kids.push_back(Rigid([&](Context gtx) {
             kit::Surface box{theme::Panel, theme::Border, 1, 14, {10, 10, 12, 12}, 0};
             return box.Layout(gtx, [&](Context gtx) {
-                return Flex{ui::Axis::Vertical}.Layout(gtx, {
+                return column().Layout(gtx, {
                     Rigid([&](Context gtx) {
                         return ctx.Th.Label(gtx, theme::Caption.With(theme::TextTertiary), "Or visit this address on any device:");
                     }),

@@ -7,14 +7,9 @@
 namespace korvane::gui::screen {
 
 using ui::Context;
-using ui::Flex;
 using ui::Rigid;
 
 namespace {
-
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
-Flex row() { return Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}; }
-ui::FlexChild filler() { return ui::Flexed(1, spacer); }
 
 enum class Figure { Disguise, NoLogs, OneClick };
 

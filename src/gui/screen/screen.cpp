@@ -23,6 +23,9 @@ void do_(const Ctx& ctx, Action action) {
 }
 
 Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
+ui::FlexChild filler() { return ui::Flexed(1, spacer); }
+ui::Flex column(ui::Alignment a) { return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
+ui::Flex row(ui::Alignment a) { return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
 
 Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
     int maxW = gtx.Constraints.Max.X;

@@ -8,14 +8,10 @@
 namespace korvane::gui::screen {
 
 using ui::Context;
-using ui::Flex;
 using ui::Rigid;
 using ui::Widget;
 
 namespace {
-
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
-Flex row(ui::Alignment a = ui::Alignment::Middle) { return Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
 
 // The divider between the rows of a section, starting where the rows' titles do.
 Widget divider() {

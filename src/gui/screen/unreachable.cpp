@@ -7,12 +7,9 @@
 namespace korvane::gui::screen {
 
 using ui::Context;
-using ui::Flex;
 using ui::Rigid;
 
 namespace {
-
-Flex column(ui::Alignment a) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
 
 // A card of the screen: a 1 dp Border stroke, corners of 14 dp, the content inset 14 dp by 16 dp.
 kit::Surface card(ui::NRGBA fill) { return {fill, theme::Border, 1, 14, {14, 14, 16, 16}, 0}; }
@@ -98,7 +95,7 @@ Dimensions Unreachable::recovery(const Ctx& ctx, Context gtx) {
     };
     for (std::string_view command : steps.Commands) {
         kids.push_back(Rigid([&ctx, command](Context gtx) {
-            return Flex{ui::Axis::Horizontal}.Layout(gtx, {
+            return row(ui::Alignment::Start).Layout(gtx, {
                 Rigid([&](Context gtx) { return mono(ctx, gtx, "> ", theme::TextTertiary); }),
                 ui::Flexed(1, [&](Context gtx) { return mono(ctx, gtx, command, theme::TextPrimary); }),
             });
