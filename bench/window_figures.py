@@ -85,8 +85,8 @@ class Window:
         self.dir.cleanup()
 
 
-def blank_memory(blank):
-    proc = subprocess.Popen([blank], stdout=subprocess.PIPE, text=True)
+def blank_memory(blank, env=None):
+    proc = subprocess.Popen([blank], stdout=subprocess.PIPE, text=True, env=dict(os.environ, **(env or {})))
     try:
         if proc.stdout.readline().strip() != "ready":
             raise RuntimeError(f"{blank} did not draw")
@@ -178,16 +178,18 @@ def count_frames(w, seconds):
     return frames, (b.get("cpu_ms", 0) - a.get("cpu_ms", 0))
 
 
-def gui_run(bin_dir, portal_script, animations, stats_interval):
+def gui_run(bin_dir, portal_script, animations, stats_interval, env=None, memory_only=False):
     """One korvane-gui session: start, idle disconnected, connect, idle connected."""
     sim = Sim(bin_dir, stats_interval)
     portal = Portal(portal_script, animations)
     w = None
     try:
         w = Window([os.path.join(bin_dir, "korvane-gui")],
-                   env={"KORVANE_ROOT": sim.root, "DBUS_SESSION_BUS_ADDRESS": portal.address})
+                   env={"KORVANE_ROOT": sim.root, "DBUS_SESSION_BUS_ADDRESS": portal.address, **(env or {})})
         out = {}
         w.settle()
+        if memory_only:
+            return memory_kb(w.proc.pid)["VmRSS"]
         out["first_frame_ms"] = (w.stats()["first_frame_ns"] - w.started_ns) / 1e6
         out["idle_frames"], _ = count_frames(w, 5)
         out["idle_rss"] = memory_kb(w.proc.pid)["VmRSS"]
@@ -219,6 +221,15 @@ def gui(bin_dir, portal_script):
     for stats, what in (("1h", "only the clock"), ("1s", "the clock and traffic counters every second")):
         off = [gui_run(bin_dir, portal_script, False, stats) for _ in range(RUNS)]
         print(f"korvane-gui connected_fps {med(off, 'connected_fps'):.1f}  (animations off; {what} change; goal <= 1)")
+    # The software renderer compiles a shader for every new drawing state with LLVM, which the blank window,
+    # drawing nothing, never does. Its renderer without a compiler tells the application's own share.
+    soft = {"GALLIUM_DRIVER": "softpipe"}
+    blank_soft = statistics.median(blank_memory(os.path.join(bin_dir, "bench_blank_window"), soft)["VmRSS"]
+                                   for _ in range(RUNS))
+    gui_soft = statistics.median(gui_run(bin_dir, portal_script, True, "1s", soft, memory_only=True)
+                                 for _ in range(RUNS))
+    print(f"korvane-gui rss_above_blank_mb {mb(gui_soft - blank_soft):.1f} disconnected, under softpipe  "
+          f"(no shader compiler: llvmpipe's compiled shaders account for the rest)")
     print(f"(medians of {RUNS} runs)")
 
 

@@ -5,13 +5,17 @@
 #   bench_gallery    one whole gallery frame laid out and recorded (no GPU)
 #   bench_kvctl      `kvctl status --json` beside `curl --unix-socket`, whole processes (hyperfine)
 #   bench-gallery-window  the real window under Xvfb: CPU per animated frame, frames drawn while idle
+#   bench-window     memory of the gallery and of korvane-gui above a blank Dear ImGui window; korvane-gui
+#                    against the development service: first frame, idle frames, frame rate and CPU per frame
+#                    while connected, with the desktop's animations on and off
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DKORVANE_WERROR=OFF >/dev/null
-cmake --build build/bench -j "$(nproc)" >/dev/null
+cmake --build build/bench -j "${JOBS:-$(nproc)}" >/dev/null
 for b in ipc_bench discover_bench bench_gallery; do
   [[ -x build/bench/bin/$b ]] && { echo "== $b"; build/bench/bin/$b; }
 done
 echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
 echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
+echo "== bench-window"; cmake --build build/bench --target bench-window

@@ -1,7 +1,9 @@
 # The widget gallery and the window's screens under a virtual X server: their screenshots are checked where
 # it matters.
 if(KORVANE_GUI AND TARGET korvane-gallery)
-  korvane_library(NAME shottest SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/shot.cpp DEPS PkgConfig::STB GTest::gtest)
+  set(dir ${CMAKE_CURRENT_LIST_DIR}/gallery)
+  korvane_library(NAME shottest SOURCES ${dir}/shot.cpp ${dir}/display.cpp
+    DEPS korvane::base PkgConfig::STB GTest::gtest X11)
   target_include_directories(korvane_shottest PUBLIC ${CMAKE_CURRENT_LIST_DIR})
   korvane_test(NAME gui_gallery_test LABELS gui TIMEOUT 240 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/pixels_test.cpp
     DEPS korvane::shottest NEEDS korvane-gallery)

@@ -59,7 +59,9 @@ Parsed parseFlags(std::span<const std::string> args, Flags& flags) {
                 continue;
             }
             std::optional<bool> b = parseBool(*value);
-            if (!b) return fail(fmt::format("invalid boolean value {} for -{}: parse error", base::Quote(*value), name));
+            if (!b) {
+                return fail(fmt::format("invalid boolean value {} for -{}: parse error", base::Quote(*value), name));
+            }
             flags.Version = *b;
         } else if (name == "endpoint") {
             if (!value) {

@@ -36,8 +36,10 @@ TEST(Flags, StandardSyntax) {
         {{"--help"}, Parsed::Help, "env:default", false, "", {}},
         {{"-nope"}, Parsed::Failed, "env:default", false, "flag provided but not defined: -nope", {}},
         {{"-nope=1"}, Parsed::Failed, "env:default", false, "flag provided but not defined: -nope", {}},
-        {{"-version=maybe"}, Parsed::Failed, "env:default", false, R"(invalid boolean value "maybe" for -version: parse error)", {}},
-        {{"-version="}, Parsed::Failed, "env:default", false, R"(invalid boolean value "" for -version: parse error)", {}},
+        {{"-version=maybe"}, Parsed::Failed, "env:default", false,
+         R"(invalid boolean value "maybe" for -version: parse error)", {}},
+        {{"-version="}, Parsed::Failed, "env:default", false, R"(invalid boolean value "" for -version: parse error)",
+         {}},
         {{"-endpoint"}, Parsed::Failed, "env:default", false, "flag needs an argument: -endpoint", {}},
         {{"---version"}, Parsed::Failed, "env:default", false, "bad flag syntax: ---version", {}},
         {{"-=x"}, Parsed::Failed, "env:default", false, "bad flag syntax: -=x", {}},
@@ -62,8 +64,8 @@ TEST(Flags, UsageListsEveryFlagWithItsDefault) {
               "    \tdaemon endpoint, e.g. tcp:127.0.0.1:7749 (development; normally resolved)\n"
               "  -version\n"
               "    \tprint the version and exit\n");
-    EXPECT_NE(usage({"tcp:127.0.0.1:1", false}).find("(development; normally resolved) (default \"tcp:127.0.0.1:1\")\n"),
-              std::string::npos);
+    std::string withDefault = usage({"tcp:127.0.0.1:1", false});
+    EXPECT_NE(withDefault.find("(development; normally resolved) (default \"tcp:127.0.0.1:1\")\n"), std::string::npos);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "shot.h"
 
+#include "display.h"
+
 #include <stb_image.h>
 
 #include <cmath>
@@ -108,11 +110,13 @@ std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes)
         if (probes) script += " --probes '" + (dir / (n + ".txt")).string() + "'";
         script += ";";
     }
-    std::ofstream(dir / "run.sh") << script << "\n";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 xvfb-run -a -s '-screen 0 2600x1800x24 -noreset' sh '" +
-                      (dir / "run.sh").string() + "'";
-    // A second try when the virtual X server lost a race for its display number with another test.
-    if (std::system(cmd.c_str()) != 0) (void)std::system(cmd.c_str());
+    // A server of its own: Xvfb picks a free display number itself, so tests running side by side never race.
+    auto display = Display::Start(1, 2600, 1800);
+    if (!display) {
+        ADD_FAILURE() << display.error().Text();
+        return std::vector<Shot>(argLists.size());
+    }
+    (*display)->Sh("ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS; " + script);
     std::vector<Shot> shots(argLists.size());
     for (size_t i = 0; i < argLists.size(); i++) {
         Shot& s = shots[i];

@@ -66,8 +66,8 @@ Span Widest(const Shot& s, Rect within, RGB c, int tol);
 // A PNG file as a shot; empty when it cannot be read.
 Shot Load(const std::string& png);
 
-// Runs korvane-gallery once per argument list, all on one virtual X server whose screen is larger than any
-// window (so its pointer rests outside them), and loads each screenshot (with its probes, when asked for).
+// Runs korvane-gallery once per argument list, all on one virtual X server of its own whose screen is larger
+// than any window (so its pointer rests outside them), and loads each screenshot (with its probes, when asked for).
 // A shot that could not be taken comes back empty.
 std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes = false);
 

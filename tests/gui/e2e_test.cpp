@@ -1,7 +1,7 @@
 // The real korvane-gui against korvaned-sim on a virtual X server, driven from outside with real keys and
 // clicks. What happened is read from the service's side (its status and configuration) and from
 // screenshots of the window.
-#include "gui/display.h"
+#include "gallery/display.h"
 
 #include "kvctl/run.h"
 #include "support/sim_process.h"
@@ -19,6 +19,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kvctltest::Process;
+using shottest::Display;
+using shottest::Window;
 using shottest::Rect;
 using shottest::Shot;
 namespace colour = shottest::colour;
@@ -79,6 +81,8 @@ protected:
         x_ = std::move(*display);
         kvctltest::Options o{.env = sim_->ClientEnv(), .program = guiBinary()};
         o.env["DISPLAY"] = x_->Name();
+        // The GPU driver the window loads is unloaded at exit, leaving allocations no stack can name.
+        o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
         gui_ = std::make_unique<Process>(std::vector<std::string>{}, o);
         auto w = x_->Find("Korvane", 30s);
         ASSERT_TRUE(w) << "no window titled Korvane";
@@ -199,7 +203,10 @@ TEST_P(GuiSession, ProtectedInGermanyAndBackByMouseAndByKeyboard) {
     EXPECT_EQ(out.err, "");
 }
 
-TEST_P(GuiSession, ServiceGoneAndBackThenTheWindowCloses) {
+// What follows does not depend on the scale: one is enough.
+class GuiService : public GuiSession {};
+
+TEST_P(GuiService, GoneAndBackThenTheWindowCloses) {
     std::string root = sim_->Root();
     sim_->Kill();
     EXPECT_TRUE(eventually([&] { return !homeShown(); })) << "still the home screen without a service";
@@ -218,6 +225,7 @@ TEST_P(GuiSession, ServiceGoneAndBackThenTheWindowCloses) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, GuiSession, ::testing::Values(1.0f, 1.5f),
                          [](const auto& info) { return std::string(info.param == 1.0f ? "x1" : "x1_5"); });
+INSTANTIATE_TEST_SUITE_P(OneScale, GuiService, ::testing::Values(1.0f));
 
 }  // namespace
 }  // namespace korvane::guitest

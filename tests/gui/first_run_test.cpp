@@ -3,7 +3,7 @@
 // out through its question, and the service going away and coming back. What happened is read from the
 // service's side, from the files the program writes, from the browser it was asked to start, and from
 // screenshots of the window.
-#include "gui/display.h"
+#include "gallery/display.h"
 
 #include "kvctl/run.h"
 #include "support/sim_process.h"
@@ -23,6 +23,8 @@ namespace {
 
 using namespace std::chrono_literals;
 using kvctltest::Process;
+using shottest::Display;
+using shottest::Window;
 using shottest::Rect;
 using shottest::RGB;
 using shottest::Shot;
@@ -65,6 +67,8 @@ protected:
         kvctltest::Options o{.env = sim_->ClientEnv(), .program = std::string(bin ? bin : "build/bin") + "/korvane-gui"};
         o.env["DISPLAY"] = x_->Name();
         o.env["PATH"] = dir_ + ":/usr/bin:/bin";
+        // The GPU driver the window loads is unloaded at exit, leaving allocations no stack can name.
+        o.env["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
         gui_ = std::make_unique<Process>(std::vector<std::string>{}, o);
         auto w = x_->Find("Korvane", 30s);
         ASSERT_TRUE(w) << "no window titled Korvane";

@@ -7,7 +7,9 @@ namespace korvane::gallery {
 namespace app = gui::app;
 using namespace std::chrono_literals;
 
-base::Time at(gui::ui::Time t) { return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t)); }
+base::Time at(gui::ui::Time t) {
+    return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
+}
 
 // Signed in, the service reachable, the tunnel down, a catalogue loaded, automatic choice.
 app::State signedIn() {

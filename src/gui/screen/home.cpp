@@ -199,7 +199,9 @@ Dimensions Home::errorBanner(const Ctx& ctx, Context gtx) {
             }),
             kit::HSpace(10),
             Rigid([&](Context gtx) {
-                return dismiss.Layout(gtx, [](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::TextSecondary, 14); });
+                return dismiss.Layout(gtx, [](Context gtx) {
+                    return kit::Icon(gtx, icons::Cross, theme::TextSecondary, 14);
+                });
             }),
         });
     });

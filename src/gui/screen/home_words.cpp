@@ -52,14 +52,16 @@ std::string_view connectingText(ui::Time now) {
 
 HeroContent heroContent(const app::State& s, ui::Time now) {
     if (s.Connected()) {
-        return {&icons::Power, theme::Accent, app::Elapsed(s.Status.ConnectedAt, base::Time::FromSys(time_point_cast<nanoseconds>(now))),
-                theme::TextPrimary, true};
+        base::Time at = base::Time::FromSys(time_point_cast<nanoseconds>(now));
+        return {&icons::Power, theme::Accent, app::Elapsed(s.Status.ConnectedAt, at), theme::TextPrimary, true};
     }
     const std::string& st = s.Status.State;
     if (st == ipc::state::Connecting) {
         return {&icons::Shield, theme::Warning, std::string(connectingText(now)), theme::Warning, false};
     }
-    if (st == ipc::state::Disconnecting) return {&icons::Power, theme::Warning, "Disconnecting…", theme::Warning, false};
+    if (st == ipc::state::Disconnecting) {
+        return {&icons::Power, theme::Warning, "Disconnecting…", theme::Warning, false};
+    }
     return {&icons::Power, theme::TextSecondary, "Click to connect", theme::TextTertiary, false};
 }
 

@@ -22,6 +22,16 @@ void do_(const Ctx& ctx, Action action) {
     }
 }
 
+void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, std::string title, std::string message,
+                  kit::DialogAction primary, kit::DialogAction second) {
+    d.Icon = icon;
+    d.IconTint = tint;
+    d.Title = std::move(title);
+    d.Message = std::move(message);
+    d.Primary = std::move(primary);
+    d.Second = std::move(second);
+}
+
 Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
 ui::FlexChild filler() { return ui::Flexed(1, spacer); }
 ui::Flex column(ui::Alignment a) { return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }

@@ -10,6 +10,7 @@
 #include "base/context.h"
 #include "gui/app/controller.h"
 #include "gui/app/state.h"
+#include "gui/kit/dialog.h"
 #include "gui/theme/theme.h"
 #include "gui/ui/context.h"
 #include "gui/ui/layout.h"
@@ -78,6 +79,10 @@ using Action = std::function<void(app::Controller&, const base::Context&)>;
 // Starts the action on a task of its own and returns at once, so that drawing never waits for the service.
 // Without a controller nothing happens. (`do` itself is a keyword.)
 void do_(const Ctx& ctx, Action action);
+
+// Fills in a confirmation dialog: its icon in a tint, title, message and two actions.
+void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, std::string title, std::string message,
+                  kit::DialogAction primary, kit::DialogAction second);
 
 // Takes no room beyond the minimum constraints: as a flexed child it is an empty filler.
 Dimensions spacer(ui::Context gtx);

@@ -52,7 +52,8 @@ std::string_view trimSpace(std::string_view text) {
     // From the back: step over continuation bytes to the start of the last code point.
     while (!text.empty()) {
         size_t start = text.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80 && text.size() - start < 4) start--;
+        auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+        while (start > 0 && continuation(start) && text.size() - start < 4) start--;
         auto [cp, n] = decode(text.substr(start));
         if (n != text.size() - start || !isSpace(cp)) break;
         text.remove_suffix(n);

@@ -35,24 +35,17 @@ Dimensions avatar(const Ctx& ctx, Context gtx, std::string_view name, float size
 }  // namespace
 
 void signOutDialog(kit::Dialog& d) {
-    d.Icon = icons::ExitToApp;
-    d.IconTint = theme::Danger;
-    d.Title = "Sign Out?";
-    d.Message = "You'll be disconnected and signed out of this computer.";
-    d.Primary = {"Sign Out", kit::DialogDanger};
-    d.Second = {"Cancel", kit::DialogOutline};
+    confirmation(d, icons::ExitToApp, theme::Danger, "Sign Out?", "You'll be disconnected and signed out of this computer.",
+                 {"Sign Out", kit::DialogDanger}, {"Cancel", kit::DialogOutline});
 }
 
 void Settings::init() {
     if (ready) return;
     ready = true;
     signOutDialog(confirmSignOut);
-    confirmUpdate.Icon = icons::SystemUpdate;
-    confirmUpdate.IconTint = theme::Gold;
-    confirmUpdate.Title = "Install the update?";
-    confirmUpdate.Message = "Korvane will restart to finish installing. Any active connection will drop.";
-    confirmUpdate.Primary = {"Install and Restart", kit::DialogAccent};
-    confirmUpdate.Second = {"Not Now", kit::DialogOutline};
+    confirmation(confirmUpdate, icons::SystemUpdate, theme::Gold, "Install the update?",
+                 "Korvane will restart to finish installing. Any active connection will drop.",
+                 {"Install and Restart", kit::DialogAccent}, {"Not Now", kit::DialogOutline});
 }
 
 void Settings::Show() { scroll.List.ScrollToTop(); }

@@ -10,12 +10,9 @@ using ui::Context;
 
 Shell::Shell(theme::Theme& th, std::shared_ptr<app::Controller> ctl)
     : Th(th), Ctl(std::move(ctl)), sidebar(NewSidebar()) {
-    disconnect.Icon = icons::Power;
-    disconnect.IconTint = theme::Danger;
-    disconnect.Title = "Disconnect VPN?";
-    disconnect.Message = "Your connection will no longer be protected.";
-    disconnect.Primary = {"Disconnect", kit::DialogDanger};
-    disconnect.Second = {"Stay Safe", kit::DialogSafe};
+    confirmation(disconnect, icons::Power, theme::Danger, "Disconnect VPN?",
+                 "Your connection will no longer be protected.", {"Disconnect", kit::DialogDanger},
+                 {"Stay Safe", kit::DialogSafe});
 }
 
 std::unique_ptr<Shell> NewShell(theme::Theme& th, std::shared_ptr<app::Controller> ctl) {

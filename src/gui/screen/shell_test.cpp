@@ -68,7 +68,8 @@ protected:
     static std::vector<ui::RectF> pressables(const std::vector<HitRegion>& hits, float x0, float x1) {
         std::vector<ui::RectF> out;
         for (const HitRegion& h : hits) {
-            if (h.Kind == ui::HitKind::Click && h.Pointer == ui::Cursor::Hand && h.Rect.Min.X >= x0 && h.Rect.Max.X <= x1) {
+            bool hand = h.Kind == ui::HitKind::Click && h.Pointer == ui::Cursor::Hand;
+            if (hand && h.Rect.Min.X >= x0 && h.Rect.Max.X <= x1) {
                 out.push_back(h.Rect);
             }
         }

@@ -65,7 +65,9 @@ Dimensions Sidebar::Layout(const Ctx& ctx) {
     int count = shown.empty() ? 3 : int(shown.size()) + 2;
     return ui::Inset{14, 12, 12, 0}.Layout(gtx, [&](Context gtx) {
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) { return kRight.Layout(gtx, [&](Context gtx) { return Search->Layout(gtx, ctx.Th); }); }),
+            Rigid([&](Context gtx) {
+                return kRight.Layout(gtx, [&](Context gtx) { return Search->Layout(gtx, ctx.Th); });
+            }),
             kit::VSpace(12),
             ui::Flexed(1, [&](Context gtx) {
                 return list.Layout(gtx, count, [&](Context gtx, int i) {

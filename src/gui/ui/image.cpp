@@ -61,9 +61,7 @@ base::Result<Image> Image::DecodePNG(std::span<const uint8_t> data) {
 
 base::Result<Image> Image::EmbeddedPNG(std::span<const uint8_t> data) {
     auto img = DecodePNG(data);
-    if (!img) return img;
-    std::vector<uint8_t>().swap(img->s_->px);  // checked: the bytes can make them again
-    img->s_->png = data;
+    if (img) img->s_->png = data;  // the pixels serve the first texture, then go
     return img;
 }
 
@@ -106,6 +104,7 @@ void* Image::Texture(int w, int h) const {
         tex = CreateTexture(w, h, out.data());
     }
     s.textures.emplace(key, tex);
+    if (!s.png.empty()) std::vector<uint8_t>().swap(s.px);  // the bytes can make them again
     return tex;
 }
 

@@ -17,8 +17,9 @@ public:
     static Image FromRGBA(int width, int height, std::vector<uint8_t> pixels);
     // Decodes a PNG of any colour type into RGBA. Errors: "not a valid PNG: <reason>".
     static base::Result<Image> DecodePNG(std::span<const uint8_t> data);
-    // A PNG whose bytes last as long as the image (built into the program): decoded now to check it, then
-    // again whenever a texture needs the pixels, so no decoded copy stays in memory. Errors: as DecodePNG.
+    // A PNG whose bytes last as long as the image (built into the program): decoded now to check it, its
+    // pixels kept only until a texture is made from them and decoded again for the next, so no decoded copy
+    // stays in memory. Errors: as DecodePNG.
     static base::Result<Image> EmbeddedPNG(std::span<const uint8_t> data);
 
     int Width() const;

@@ -139,7 +139,9 @@ struct Window::Impl {
     bool shown() const { return !iconified && glfwGetWindowAttrib(win, GLFW_VISIBLE); }
     void raise();
     void trimHeap();
-    void frame(const std::function<void(Context)>& fn);
+    // One frame: laid out into the toolkit's draw lists, then drawn.
+    void layout(const std::function<void(Context)>& fn);
+    void draw();
     base::Error capture(int w, int h);
 };
 
@@ -285,7 +287,10 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
         if (s.inputFrames > 0) s.inputFrames--;
         s.lastFrame = std::chrono::steady_clock::now();
         double t0 = threadCPU();
-        s.frame(fn);
+        s.layout(fn);
+        // The first frame shown carries its text: the sizes it asked for are baked and it is laid out again.
+        if (s.frames == 0 && s.opts.Text && s.opts.Text->Pending()) s.layout(fn);
+        s.draw();
         s.cpu += threadCPU() - t0;
         uint64_t n = ++s.frames;
         int fw = 0, fh = 0;
@@ -301,7 +306,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
     return {};
 }
 
-void Window::Impl::frame(const std::function<void(Context)>& fn) {
+void Window::Impl::layout(const std::function<void(Context)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
     if (opts.Text && opts.Text->Commit()) baked = true;
     ImGui_ImplOpenGL3_NewFrame();
@@ -322,8 +327,6 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
     source.ClearFrameRequest();
     source.BeginFrame(hits, p, std::move(k));
 
-    int fw = 0, fh = 0;
-    glfwGetFramebufferSize(win, &fw, &fh);
     ImGui::SetNextWindowPos({0, 0});
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, {0, 0});
@@ -351,7 +354,11 @@ void Window::Impl::frame(const std::function<void(Context)>& fn) {
     if (source.PointerCursor() == Cursor::Hand) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (source.PointerCursor() == Cursor::Text) ImGui::SetMouseCursor(ImGuiMouseCursor_TextInput);
     ImGui::Render();
+}
 
+void Window::Impl::draw() {
+    int fw = 0, fh = 0;
+    glfwGetFramebufferSize(win, &fw, &fh);
     glViewport(0, 0, fw, fh);
     glClearColor(0, 0, 0, 1);
     glClearStencil(0);

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace korvane::guitest {
+namespace korvane::shottest {
 
 // A top-level window and where it is on the screen.
 struct Window {
@@ -42,7 +42,7 @@ public:
     // Waits for a shown window whose title is exactly `title`.
     std::optional<Window> Find(const std::string& title, std::chrono::seconds limit) const;
     // The window's area of the screen.
-    shottest::Shot Shoot(const Window& w) const;
+    Shot Shoot(const Window& w) const;
     // Focuses the window and presses a key combination ("ctrl+shift+c", "Escape").
     void Key(const Window& w, const std::string& keys) const;
     // Focuses the window and types the text.
@@ -61,4 +61,4 @@ private:
     std::string name_;
 };
 
-}  // namespace korvane::guitest
+}  // namespace korvane::shottest

@@ -1,4 +1,4 @@
-#include "gui/display.h"
+#include "gallery/display.h"
 
 #include <X11/Xlib.h>
 #include <fcntl.h>
@@ -13,7 +13,7 @@
 #include <sstream>
 #include <thread>
 
-namespace korvane::guitest {
+namespace korvane::shottest {
 
 base::Result<std::unique_ptr<Display>> Display::Start(float scale, int width, int height) {
     std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
@@ -99,13 +99,14 @@ std::optional<Window> Display::Find(const std::string& title, std::chrono::secon
     return std::nullopt;
 }
 
-shottest::Shot Display::Shoot(const Window& w) const {
-    // An uncompressed image: most of a screenshot's cost would otherwise be the PNG encoder.
-    std::string png = (std::filesystem::temp_directory_path() / ("korvane-shot" + name_.substr(1) + ".ppm")).string();
-    Sh("import -window root -depth 8 -crop " + std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) +
-       "+" + std::to_string(w.y) + " +repage '" + png + "'");
-    shottest::Shot s = shottest::Load(png);
-    std::filesystem::remove(png);
+Shot Display::Shoot(const Window& w) const {
+    // An uncompressed 8-bit image: most of a screenshot's cost would otherwise be the PNG encoder.
+    std::filesystem::path file = std::filesystem::temp_directory_path() / ("korvane-shot" + name_.substr(1) + ".ppm");
+    std::string area = std::to_string(w.w) + "x" + std::to_string(w.h) + "+" + std::to_string(w.x) + "+" +
+                       std::to_string(w.y);
+    Sh("import -window root -depth 8 -crop " + area + " +repage '" + file.string() + "'");
+    Shot s = Load(file.string());
+    std::filesystem::remove(file);
     return s;
 }
 
@@ -140,4 +141,4 @@ void Display::Hover(const Window& w, int x, int y) const {
     Sh("xdotool mousemove " + std::to_string(w.x + x) + " " + std::to_string(w.y + y));
 }
 
-}  // namespace korvane::guitest
+}  // namespace korvane::shottest
