@@ -98,11 +98,10 @@ Span Widest(const Shot& s, Rect within, RGB c, int tol) {
 std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes) {
     const char* bin = std::getenv("KORVANE_BIN");
     std::string gallery = std::string(bin ? bin : ".") + "/korvane-gallery";
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                (std::string("shots-") + info->test_suite_name() + "-" + info->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A directory of its own: the same test may run at the same time from another build on this machine.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "korvane-shots-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return std::vector<Shot>(argLists.size());
+    std::filesystem::path dir = pattern;
     std::string script;
     for (size_t i = 0; i < argLists.size(); i++) {
         std::string n = std::to_string(i);
