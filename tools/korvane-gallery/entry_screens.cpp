@@ -86,8 +86,13 @@ void AddEntryPreviews(std::vector<ScreenPreview>& v) {
                  {}});
     v.push_back({"login-pending", "waiting for approval, with the code, the countdown and the address", 1120, 740,
                  pending, {}});
-    v.push_back({"login-copied", "the code just copied", 1120, 740, pending,
-                 [](Shell& sh) { sh.LoginScreen().MarkCopied(gui::ui::Clock::now()); }});
+    v.push_back({"login-copied", "the code just copied", 1120, 740, pending, [](Shell& sh) {
+                     // Copied a second before every frame: it shows however long the frames take to come.
+                     sh.Snapshot = [&sh, inner = sh.Snapshot] {
+                         sh.LoginScreen().MarkCopied(gui::ui::Clock::now() - 1s);
+                         return inner();
+                     };
+                 }});
     v.push_back({"login-no-browser", "the browser could not be opened: the address box carries the link", 1120, 740,
                  [](T t) {
                      app::State s = pending(t);
