@@ -32,7 +32,8 @@ using shottest::Span;
 namespace colour = shottest::colour;
 
 constexpr RGB kTextPrimary{0xFA, 0xFA, 0xFA}, kWarning{0xF5, 0x9E, 0x0B}, kDanger{0xEF, 0x44, 0x44};
-constexpr RGB kBadge{0x28, 0x1E, 0x0A};  // the unreachable screen's warning badge
+constexpr RGB kBadge{0x28, 0x1E, 0x0A};             // the unreachable screen's warning badge
+constexpr RGB kDangerDeepHovered{0xC0, 0x32, 0x32};  // a danger button under the pointer
 
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 20s) {
     auto end = std::chrono::steady_clock::now() + limit;
@@ -187,16 +188,21 @@ TEST_F(FirstRun, FromAnEmptyHomeToSignedInAndOutThenTheServiceComesBack) {
     // Sign out, at the bottom of the page: its row asks first, and the answer signs out.
     x_->Sh("xdotool mousemove " + std::to_string(win_.x + win_.w / 2) + " " + std::to_string(win_.y + win_.h / 2) +
            " click --repeat 12 --delay 40 5");
-    std::optional<Rect> row;
+    // The row in red, once the page has stopped moving: the same place in two shots running.
+    std::optional<Rect> row, before;
     ASSERT_TRUE(eventually([&] {
         Shot s = shot();
-        return bool(row = shottest::Box(s, {0, s.h / 2, s.w, s.h}, kDanger, 10));
+        before = row;
+        row = shottest::Box(s, {0, s.h / 2, s.w, s.h}, kDanger, 10);
+        return row && before && row->x0 == before->x0 && row->y0 == before->y0 && row->y1 == before->y1;
     })) << "no Sign Out row";
     x_->Click(win_, row->cx(), row->cy());
+    // The question's danger button; lighter while the pointer is over it.
     std::optional<Rect> yes;
     ASSERT_TRUE(eventually([&] {
         Shot s = shot();
-        return bool(yes = shottest::Box(s, all(s), colour::DangerDeep, 6));
+        return bool(yes = shottest::Box(s, all(s), colour::DangerDeep, 6)) ||
+               bool(yes = shottest::Box(s, all(s), kDangerDeepHovered, 6));
     })) << "the sign-out question did not show";
     x_->Click(win_, yes->cx(), yes->cy());
     ASSERT_TRUE(eventually([&] { auto s = status(); return s && !s->Authenticated; })) << "still signed in";
