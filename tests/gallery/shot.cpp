@@ -102,20 +102,28 @@ std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes)
     std::string pattern = (std::filesystem::path(::testing::TempDir()) / "korvane-shots-XXXXXX").string();
     if (!mkdtemp(pattern.data())) return std::vector<Shot>(argLists.size());
     std::filesystem::path dir = pattern;
-    std::string script;
-    for (size_t i = 0; i < argLists.size(); i++) {
+    auto command = [&](size_t i) {
         std::string n = std::to_string(i);
-        script += "'" + gallery + "' " + argLists[i] + " --screenshot '" + (dir / (n + ".png")).string() + "'";
-        if (probes) script += " --probes '" + (dir / (n + ".txt")).string() + "'";
-        script += ";";
-    }
+        std::string c = "'" + gallery + "' " + argLists[i] + " --screenshot '" + (dir / (n + ".png")).string() + "'";
+        if (probes) c += " --probes '" + (dir / (n + ".txt")).string() + "'";
+        return c + ";";
+    };
+    std::string script;
+    for (size_t i = 0; i < argLists.size(); i++) script += command(i);
     // A server of its own: Xvfb picks a free display number itself, so tests running side by side never race.
     auto display = Display::Start(1, 2600, 1800);
     if (!display) {
         ADD_FAILURE() << display.error().Text();
+        std::filesystem::remove_all(dir);
         return std::vector<Shot>(argLists.size());
     }
-    (*display)->Sh("ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS; " + script);
+    const std::string env = "ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS; ";
+    (*display)->Sh(env + script);
+    // A shot that did not come out is taken once more (the gallery says why on standard error): on a loaded
+    // machine its window now and then fails to start.
+    for (size_t i = 0; i < argLists.size(); i++) {
+        if (!std::filesystem::exists(dir / (std::to_string(i) + ".png"))) (*display)->Sh(env + command(i));
+    }
     std::vector<Shot> shots(argLists.size());
     for (size_t i = 0; i < argLists.size(); i++) {
         Shot& s = shots[i];

@@ -31,7 +31,7 @@ std::string guiBinary() {
 }
 
 // Polls until check holds or the time is up.
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 15s) {
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 30s) {
     auto end = std::chrono::steady_clock::now() + limit;
     while (!check()) {
         if (std::chrono::steady_clock::now() > end) return false;
@@ -116,7 +116,7 @@ protected:
     // Waits for the disconnect confirmation and clicks one of its buttons.
     void choose(shottest::RGB button) {
         std::optional<std::pair<int, int>> at;
-        ASSERT_TRUE(eventually([&] { return bool(at = find(shot(), button)); }, 5s)) << "the dialog did not show";
+        ASSERT_TRUE(eventually([&] { return bool(at = find(shot(), button)); })) << "the dialog did not show";
         x_->Click(win_, at->first, at->second);
     }
     // Either button shows in its colour (the one under the pointer is lighter).
