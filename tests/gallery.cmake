@@ -11,4 +11,6 @@ if(KORVANE_GUI AND TARGET korvane-gallery)
     DEPS korvane::shottest NEEDS korvane-gallery)
   korvane_test(NAME gui_hidden_test LABELS gui TIMEOUT 120 SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/hidden_test.cpp
     NEEDS korvane-gallery)
+  korvane_test(NAME gui_entry_screens_test LABELS gui TIMEOUT 240
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/entry_screens_test.cpp DEPS korvane::shottest NEEDS korvane-gallery)
 endif()

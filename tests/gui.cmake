@@ -8,5 +8,7 @@ function(korvane_gui_e2e)
   set(dir ${CMAKE_SOURCE_DIR}/tests/gui)
   korvane_test(NAME gui_e2e_test LABELS e2e gui TIMEOUT 300 SOURCES ${dir}/e2e_test.cpp
     DEPS korvane::kvctl_e2e korvane::shottest NEEDS korvane-gui korvaned-sim)
+  korvane_test(NAME gui_first_run_test LABELS e2e gui TIMEOUT 300 SOURCES ${dir}/first_run_test.cpp
+    DEPS korvane::kvctl_e2e korvane::shottest NEEDS korvane-gui korvaned-sim)
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_gui_e2e)

@@ -334,7 +334,9 @@ TEST(ControllerSession, OpenURLRefusesAnythingButWebPages) {
     EXPECT_EQ(c->State().Error, "Couldn't open your browser. Visit mailto:help@example.com instead.");
     EXPECT_EQ(gui::app::openBrowser("file:///etc/passwd").Text(),
               "refusing to open \"file:///etc/passwd\": not an http(s) link");
-    EXPECT_TRUE(gui::app::openBrowser("HTTPS://x").Text().starts_with("refusing"));
+    for (const char* url : {"HTTPS://x", "https://", "http:///device", "https://[/"}) {
+        EXPECT_TRUE(gui::app::openBrowser(url).Text().starts_with("refusing")) << url;
+    }
 }
 
 }  // namespace

@@ -79,15 +79,30 @@ std::optional<Rect> Box(const Shot& s, Rect within, RGB c, int tol) {
     return r;
 }
 
+Span Widest(const Shot& s, Rect within, RGB c, int tol) {
+    Span best;
+    int x0 = std::max(0, within.x0), x1 = std::min(s.w, within.x1);
+    for (int y = std::max(0, within.y0); y < std::min(s.h, within.y1); y++) {
+        int start = -1;
+        for (int x = x0; x <= x1; x++) {
+            bool in = x < x1 && s.is(x, y, c, tol);
+            if (in && start < 0) start = x;
+            if (!in && start >= 0) {
+                if (x - start > best.width()) best = {y, start, x};
+                start = -1;
+            }
+        }
+    }
+    return best;
+}
+
 std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes) {
     const char* bin = std::getenv("KORVANE_BIN");
     std::string gallery = std::string(bin ? bin : ".") + "/korvane-gallery";
-    auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) /
-                                (std::string("shots-") + info->test_suite_name() + "-" + info->name() + "-" +
-                                 std::to_string(getpid()));  // apart from the same test run by another clone
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    // A directory of its own: the same test may run at the same time from another build on this machine.
+    std::string pattern = (std::filesystem::path(::testing::TempDir()) / "korvane-shots-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) return std::vector<Shot>(argLists.size());
+    std::filesystem::path dir = pattern;
     auto command = [&](size_t i) {
         std::string n = std::to_string(i);
         std::string c = "'" + gallery + "' " + argLists[i] + " --screenshot '" + (dir / (n + ".png")).string() + "'";
@@ -100,6 +115,7 @@ std::vector<Shot> Capture(const std::vector<std::string>& argLists, bool probes)
     auto display = Display::Start(1, 2600, 1800);
     if (!display) {
         ADD_FAILURE() << display.error().Text();
+        std::filesystem::remove_all(dir);
         return std::vector<Shot>(argLists.size());
     }
     const std::string env = "ASAN_OPTIONS=detect_leaks=0; export ASAN_OPTIONS; ";

@@ -54,6 +54,15 @@ struct MainScreen {
 // The bounding box of the pixels within tol of the colour inside the rectangle, if there are any.
 std::optional<Rect> Box(const Shot& s, Rect within, RGB c, int tol);
 
+// The longest run of pixels within tol of the colour along one row of the rectangle, over all its rows:
+// where a wide button is and how wide it is. y is -1 when there is none.
+struct Span {
+    int y = -1, x0 = 0, x1 = 0;
+    int width() const { return x1 - x0; }
+    int cx() const { return (x0 + x1) / 2; }
+};
+Span Widest(const Shot& s, Rect within, RGB c, int tol);
+
 // A PNG file as a shot; empty when it cannot be read.
 Shot Load(const std::string& png);
 

@@ -7,8 +7,6 @@ namespace korvane::gallery {
 namespace app = gui::app;
 using namespace std::chrono_literals;
 
-namespace {
-
 base::Time at(gui::ui::Time t) {
     return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
 }
@@ -34,6 +32,8 @@ app::State signedIn() {
     app::sortCountries(s.Locations);
     return s;
 }
+
+namespace {
 
 app::State manual(app::State s, std::string code) {
     s.AutoMode = false;
@@ -137,6 +137,7 @@ std::vector<ScreenPreview> build() {
                      return s;
                  },
                  {}});
+    AddEntryPreviews(v);
     return v;
 }
 

@@ -23,6 +23,14 @@ struct ScreenPreview {
 };
 
 const std::vector<ScreenPreview>& ScreenPreviews();
+// The states of the splash, unreachable, onboarding, sign-in and settings screens.
+void AddEntryPreviews(std::vector<ScreenPreview>& v);
+
+// Signed in, the service reachable, the tunnel down, a catalogue loaded, automatic choice.
+gui::app::State signedIn();
+// A frame time as the service's instants.
+base::Time at(gui::ui::Time t);
+
 // The preview with that name, or null.
 const ScreenPreview* FindScreenPreview(std::string_view name);
 

@@ -2,6 +2,7 @@
 #include "gui/app/controller.h"
 
 #include "base/gofmt.h"
+#include "base/url.h"
 #include "gui/app/errors.h"
 #include "platform/browser.h"
 
@@ -192,7 +193,8 @@ void Controller::OpenURL(const std::string& url) {
 }
 
 base::Error openBrowser(const std::string& url) {
-    if (!url.starts_with("https://") && !url.starts_with("http://")) {
+    // Only a web page with a host: nothing else can be started through the URL handler.
+    if (base::WebHost(url).empty()) {
         return base::Errorf("refusing to open {}: not an http(s) link", base::Quote(url));
     }
     if (auto err = platform::OpenURL(url)) return base::Wrap(err, "open a browser: {}", err);

@@ -46,7 +46,7 @@ struct Options {
     std::function<ipc::Client(const ipc::Endpoint&, const std::string& token, std::chrono::nanoseconds timeout)> newClient;
 };
 
-// Opens only http:// and https:// links, through the system's URL handler.
+// Opens only http:// and https:// links with a host, through the system's URL handler.
 // Errors: "refusing to open %q: not an http(s) link"; "open a browser: %w".
 base::Error openBrowser(const std::string& url);
 

@@ -1,4 +1,4 @@
-// The service's website, a build setting (KORVANE_WEBSITE).
+// The service's website and support address, build settings (KORVANE_WEBSITE, KORVANE_SUPPORT_EMAIL).
 #pragma once
 
 #include <string>
@@ -10,5 +10,7 @@ namespace korvane::gui::app {
 std::string_view Website();
 // Its secure base address for links, e.g. "https://korvane.app".
 std::string WebsiteURL();
+// The support e-mail address, e.g. "support@korvane.app".
+std::string_view SupportEmail();
 
 }  // namespace korvane::gui::app

@@ -13,15 +13,10 @@ namespace korvane::gui::screen {
 using namespace std::chrono_literals;
 using theme::Tint;
 using ui::Context;
-using ui::Flex;
 using ui::NRGBA;
 using ui::Rigid;
 
 namespace {
-
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
-Flex row(ui::Alignment a = ui::Alignment::Middle) { return Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
-ui::FlexChild filler() { return ui::Flexed(1, spacer); }
 
 // The values that differ between the normal and the compact layout.
 struct Metrics {

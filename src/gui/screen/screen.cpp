@@ -33,6 +33,9 @@ void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, st
 }
 
 Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
+ui::FlexChild filler() { return ui::Flexed(1, spacer); }
+ui::Flex column(ui::Alignment a) { return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
+ui::Flex row(ui::Alignment a) { return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
 
 Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
     int maxW = gtx.Constraints.Max.X;

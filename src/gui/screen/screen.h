@@ -86,6 +86,12 @@ void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, st
 
 // Takes no room beyond the minimum constraints: as a flexed child it is an empty filler.
 Dimensions spacer(ui::Context gtx);
+// A flexed spacer: pushes its neighbours apart.
+ui::FlexChild filler();
+// A vertical flex, free space at the end, the children placed across by a.
+ui::Flex column(ui::Alignment a = ui::Alignment::Start);
+// A horizontal flex, free space at the end, the children centred vertically unless said otherwise.
+ui::Flex row(ui::Alignment a = ui::Alignment::Middle);
 
 // A left-aligned pill-shaped bar of percent × the maximum width ÷ 100 px by height dp, filled Raised; its
 // dimensions are the full maximum width by the bar's height.

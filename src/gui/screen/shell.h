@@ -15,10 +15,13 @@
 
 #include "gui/kit/dialog.h"
 #include "gui/screen/home.h"
-#include "gui/screen/placeholders.h"
+#include "gui/screen/login.h"
+#include "gui/screen/onboarding.h"
 #include "gui/screen/screen.h"
 #include "gui/screen/settings.h"
 #include "gui/screen/sidebar.h"
+#include "gui/screen/splash.h"
+#include "gui/screen/unreachable.h"
 
 #include <memory>
 
@@ -51,6 +54,10 @@ public:
     app::Route CurrentRoute() const { return route; }
     bool SettingsShowing() const { return page == pageSettings; }
     bool DisconnectShowing() const { return disconnect.Showing(); }
+    // The screens whose widget state previews and tests set up.
+    Login& LoginScreen() { return login; }
+    Onboarding& OnboardingScreen() { return onboarding; }
+    Settings& SettingsScreen() { return settings; }
 
 private:
     enum page { pageHome, pageSettings };

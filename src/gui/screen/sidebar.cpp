@@ -7,12 +7,9 @@
 namespace korvane::gui::screen {
 
 using ui::Context;
-using ui::Flex;
 using ui::Rigid;
 
 namespace {
-
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
 
 // A section header above the cards of the list, 8 dp in from the left.
 ui::FlexChild header(theme::Theme& th, std::string_view text) {

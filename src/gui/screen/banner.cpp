@@ -1,0 +1,28 @@
+#include "gui/screen/banner.h"
+
+#include "gui/icons/icons.h"
+#include "gui/kit/status.h"
+
+namespace korvane::gui::screen {
+
+using ui::Context;
+
+Dimensions errorBanner(std::string_view text, const Ctx& ctx, kit::Pressable* dismiss) {
+    kit::Surface box{theme::Tint(theme::Background, theme::Danger, 0.12f), {}, 0, 10, ui::Inset::Uniform(12), 0};
+    return box.Layout(ctx.Gtx, [&](Context gtx) {
+        std::vector<ui::FlexChild> kids{
+            ui::Rigid([](Context gtx) { return kit::Icon(gtx, icons::Alert, theme::Danger, 18); }),
+            kit::HSpace(10),
+            ui::Flexed(1, [&](Context gtx) { return ctx.Th.Label(gtx, theme::Footnote.With(theme::Danger), text); }),
+        };
+        if (dismiss) {
+            kids.push_back(kit::HSpace(10));
+            kids.push_back(ui::Rigid([dismiss](Context gtx) {
+                return dismiss->Layout(gtx, [](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::Danger, 14); });
+            }));
+        }
+        return row(ui::Alignment::Start).Layout(gtx, kids);
+    });
+}
+
+}  // namespace korvane::gui::screen

@@ -1,0 +1,80 @@
+#include "gui/screen/settings_words.h"
+
+#include "gui/app/website.h"
+#include "gui/icons/icons.h"
+#include "gui/screen/sidebar.h"
+#include "gui/theme/theme.h"
+
+#include <utf8proc.h>
+
+namespace korvane::gui::screen {
+
+std::string accountLabels(const std::optional<ipc::Account>& account) {
+    if (!account) return "Not signed in";
+    if (!account->DisplayName.empty()) return account->DisplayName;
+    if (!account->Email.empty()) return account->Email;
+    return account->Anonymous ? "Guest account" : "Korvane account";
+}
+
+std::string accountNote(const std::optional<ipc::Account>& account) {
+    if (!account) return "This computer isn't signed in to a Korvane account.";
+    if (account->Anonymous) return "Not linked to an email address, so it can't be signed in to elsewhere.";
+    if (!account->Email.empty() && !account->DisplayName.empty()) return account->Email;
+    return "Korvane account";
+}
+
+std::string avatarLetter(std::string_view name) {
+    std::string_view s = trimSpace(name);
+    if (s.empty()) return "?";
+    utf8proc_int32_t cp = 0;
+    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), utf8proc_ssize_t(s.size()), &cp);
+    if (n <= 0) return std::string(s.substr(0, 1));  // not UTF-8: the byte as it is
+    utf8proc_uint8_t buf[4];
+    auto len = utf8proc_encode_char(utf8proc_toupper(cp), buf);
+    return std::string(reinterpret_cast<const char*>(buf), size_t(len));
+}
+
+std::vector<AccountRow> accountRows(const std::optional<ipc::Account>& account) {
+    std::vector<AccountRow> rows;
+    if (!account || account->Anonymous) return rows;
+    if (!account->Email.empty()) rows.push_back({&icons::Person, "Email", account->Email});
+    rows.push_back({&icons::VerifiedUser, "Type", "Korvane account"});
+    return rows;
+}
+
+UpdateRow updateRow(const app::State& s) {
+    const ipc::UpdateState& u = s.Update;
+    if (s.UpdateBusy) return {"Working…", "This can take a few minutes on a slow connection.", theme::TextSecondary};
+    if (u.RestartPending) return {"Restart to finish", "Version " + u.Latest + " is installed.", theme::Gold};
+    if (u.Status == "available") return {"Update available", "Version " + u.Latest + " is ready to install.", theme::Gold};
+    if (u.Status == "current") return {"Check for updates", "You're on the newest version.", theme::TextSecondary};
+    if (u.Status == "failed") {
+        return {"Update failed", "Try again, or download it from " + std::string(app::Website()) + ".", theme::Warning};
+    }
+    return {"Check for updates", "", theme::TextSecondary};
+}
+
+const std::array<settingsLink, 4>& settingsLinks() {
+    static const std::array<settingsLink, 4> links = [] {
+        std::string base = app::WebsiteURL();
+        return std::array<settingsLink, 4>{{
+            {&icons::Help, "Contact Support", std::string(app::SupportEmail()), base + "/support/"},
+            {&icons::Lock, "Privacy Policy", "How we protect your data", base + "/privacy/"},
+            {&icons::Info, "Terms of Use", "The terms you agreed to", base + "/terms/"},
+            {&icons::VerifiedUser, "No-Logs Policy", "We never log your activity", base + "/no-log-policy/"},
+        }};
+    }();
+    return links;
+}
+
+std::string locationTitle(const app::State& s) {
+    if (s.AutoMode) return "Fastest · Auto";
+    auto [country, ok] = s.EffectiveCountry();
+    return ok ? country.Name : "Fastest · Auto";
+}
+
+std::string serviceVersion(const app::State& s) {
+    return "Korvane service " + (s.Status.Version.empty() ? std::string("unknown") : s.Status.Version);
+}
+
+}  // namespace korvane::gui::screen
