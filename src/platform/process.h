@@ -19,8 +19,9 @@ extern const base::Error ErrElevationDeclined;
 // The path of the running executable, symbolic links resolved.
 base::Result<std::string> Executable();
 
-// The first executable regular file `name` in the directories of PATH; a name holding "/" is checked as is.
-// Error: "exec: %q: executable file not found in $PATH".
+// The first executable regular file `name` in the absolute directories of PATH; empty and relative entries
+// are skipped, so the working directory is never searched. A name holding "/" is checked as is. Every
+// program this system starts by name is found here. Error: "exec: %q: executable file not found in $PATH".
 base::Result<std::string> LookPath(std::string_view name);
 
 // Runs `program args` directly (no shell), hidden (no console on Windows), stdin from the null device,
