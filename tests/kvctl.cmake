@@ -11,7 +11,8 @@ function(korvane_kvctl_e2e)
     return()
   endif()
   set(dir ${CMAKE_SOURCE_DIR}/tests/kvctl)
-  korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp DEPS korvane::simfixture korvane::cli GTest::gtest)
+  korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp
+    DEPS korvane::simfixture korvane::usertesting korvane::cli GTest::gtest)
   target_include_directories(korvane_kvctl_e2e PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   # One binary per area, so they run side by side.
   foreach(area session login settings update diag)

@@ -1,10 +1,9 @@
 #include "discover/find.h"
 
 #include "discover/testing.h"
+#include "support/other_user.h"
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +85,7 @@ TEST(Find, FirstAnsweringCandidate) {
 }
 
 // Sockets whose permissions refuse this user. Root passes every permission check, so as root the test
-// runs itself again as the unprivileged user "nobody" against sockets set up here.
+// runs (a reachable copy of) itself again as the unprivileged user "nobody" against sockets set up here.
 constexpr const char* kDeniedDirVar = "KORVANE_TEST_DENIED_DIR";
 
 void expectAccessDenied(const std::string& dir) {
@@ -123,24 +122,13 @@ TEST(Find, RefusedByPermissions) {
     }
     ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((dir / "live.sock").c_str(), 0777), 0);
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv(kDeniedDirVar, dir.path.c_str(), 1);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-        char filter[] = "--gtest_filter=Find.RefusedByPermissions";
-        char* argv[] = {self, filter, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as nobody failed (125: could not drop privileges, 127: exec)";
+    auto env = testsupport::CurrentEnv();
+    env.push_back(std::string(kDeniedDirVar) + "=" + dir.path.string());
+    auto run = testsupport::RunAs(testsupport::kNobody, std::filesystem::read_symlink("/proc/self/exe").string(),
+                                  {"--gtest_filter=Find.RefusedByPermissions"}, env);
+    ASSERT_TRUE(run) << run.error().Text();
+    EXPECT_EQ(run->status, 0) << "the run as nobody failed (125: could not drop privileges, 127: exec)\n"
+                              << run->output;
 }
 
 TEST(Probe, EndsWithTheContext) {
