@@ -27,7 +27,11 @@ struct Found {
 // With a non-empty `endpoint` (a user's flag): parses it and returns it with paths::Default() as layout and
 // itself as the only text tried, without connecting; a text that does not parse fails with the parse error.
 // Otherwise tries paths::Candidates() in order, skipping layouts whose endpoint does not parse, and returns
-// the first whose endpoint accepts a connection. When none does, fails with
+// the first whose endpoint accepts a connection. The runtime directory of the user's own layout (where
+// another user could have got first, as with /tmp/korvane-<uid>) is trusted only when
+// platform::EnsurePrivateDir accepts it (it creates it when missing); otherwise that layout is not even
+// connected to. When none answers, fails with
+//   the first unsafe directory ("unsafe directory <dir>: <why>", wrapping platform::ErrUnsafeDir), else
 //   "korvaned is running but refused this user (<first refusing endpoint>)" wrapping ErrAccessDenied when
 //   some endpoint refused this user, else
 //   "korvaned is not reachable (tried <endpoints, comma separated>)" wrapping ipc::ErrUnreachable.

@@ -1,12 +1,14 @@
 #include "discover/find.h"
 
 #include "discover/testing.h"
+#include "platform/privatedir.h"
 #include "support/other_user.h"
 
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace korvane::discover {
@@ -82,6 +84,72 @@ TEST(Find, FirstAnsweringCandidate) {
         EXPECT_EQ(f->Endpoint.String(), cands[c.chosen].Endpoint);
         EXPECT_EQ(fmt::format("{}", fmt::join(f->Tried, ", ")), c.want);
     }
+}
+
+// The user's runtime directory may have been created by someone else first (the /tmp fallback): then its
+// socket is never connected to, and the reason is the error.
+TEST(Find, UserRuntimeDirectoryMustBeThisUsersAlone) {
+    TempDir dir;
+    auto place = [&](const std::string& name, mode_t mode, bool listen) {
+        std::filesystem::create_directory(dir.path / name);
+        ::chmod((dir / name).c_str(), mode);
+        auto l = layoutAt("unix:" + (dir / name) + "/korvaned.sock", "user");
+        l.RuntimeDir = dir / name;
+        return std::pair{l, listen ? std::make_unique<UnixSocket>(dir / name + "/korvaned.sock") : nullptr};
+    };
+    auto [own, ownSock] = place("own", 0700, true);
+    auto [open, openSock] = place("open", 0777, true);
+    auto [theirs, theirsSock] = place("theirs", 0755, true);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    }
+    paths::Layout missing = layoutAt("unix:" + (dir / "missing") + "/korvaned.sock", "user");
+    missing.RuntimeDir = dir / "missing";
+    paths::Layout system = open;
+    system.Source = "system";
+
+    std::vector<std::string> probed;
+    const Prober counting = [&](const base::Context& ctx, std::string_view scheme, std::string_view addr) {
+        probed.emplace_back(addr);
+        return probe(ctx, scheme, addr);
+    };
+    auto run = [&](std::vector<paths::Layout> cands) {
+        probed.clear();
+        return find(base::Background(), "", cands, fallbackLayout, counting, guardRuntimeDir);
+    };
+
+    auto ok = run({own});
+    ASSERT_TRUE(ok) << ok.error().Text();
+    auto squatted = run({open, own});
+    ASSERT_TRUE(squatted) << squatted.error().Text();
+    EXPECT_EQ(squatted->Layout, own);
+    EXPECT_EQ(probed, std::vector<std::string>{dir / "own/korvaned.sock"}) << "the open directory was connected to";
+
+    auto refused = run({open});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(base::Is(refused.error(), platform::ErrUnsafeDir)) << refused.error().Text();
+    EXPECT_EQ(refused.error().Text(), "unsafe directory " + (dir / "open") + ": it is writable by other users (mode 0777)");
+    EXPECT_TRUE(probed.empty());
+    if (root) {
+        auto other = run({theirs});
+        ASSERT_FALSE(other);
+        EXPECT_EQ(other.error().Text(),
+                  "unsafe directory " + (dir / "theirs") + ": it belongs to uid 65534, not to this user (uid 0)");
+        EXPECT_TRUE(probed.empty());
+    }
+
+    // Missing: made this user's own (0700) before anyone else can, then simply nothing answers there.
+    auto none = run({missing});
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(base::Is(none.error(), ipc::ErrUnreachable)) << none.error().Text();
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "missing").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // The system's own directories are not this user's to judge.
+    auto sys = run({system});
+    ASSERT_TRUE(sys) << sys.error().Text();
 }
 
 // Sockets whose permissions refuse this user. Root passes every permission check, so as root the test
