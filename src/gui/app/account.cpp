@@ -2,6 +2,7 @@
 #include "gui/app/controller.h"
 
 #include "base/gofmt.h"
+#include "base/weblink.h"
 #include "gui/app/errors.h"
 #include "platform/browser.h"
 
@@ -192,7 +193,9 @@ void Controller::OpenURL(const std::string& url) {
 }
 
 base::Error openBrowser(const std::string& url) {
-    if (!url.starts_with("https://") && !url.starts_with("http://")) {
+    // The service names the sign-in page: only a web page with a host is handed to the browser.
+    auto link = base::ParseWebLink(url);
+    if ((!url.starts_with("https://") && !url.starts_with("http://")) || !link || !base::IsWebPage(*link)) {
         return base::Errorf("refusing to open {}: not an http(s) link", base::Quote(url));
     }
     if (auto err = platform::OpenURL(url)) return base::Wrap(err, "open a browser: {}", err);
