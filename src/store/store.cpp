@@ -88,10 +88,12 @@ base::Error WriteFile(const std::string& path, std::string_view data, mode_t per
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return sysError("create temporary file in", dir.empty() ? "." : dir, errno);
 
+    // mkostemp creates the file itself (O_EXCL: never through a link someone planted); its mode is set on
+    // the open file, never by name.
     base::Error err = writeAll(fd, data, tmp);
+    if (!err && fchmod(fd, perm) != 0) err = sysError("chmod", tmp, errno);
     if (!err && fsync(fd) != 0) err = sysError("sync", tmp, errno);
     if (close(fd) != 0 && !err) err = sysError("close", tmp, errno);
-    if (!err && chmod(tmp.c_str(), perm) != 0) err = sysError("chmod", tmp, errno);
     if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = sysError("rename", tmp, errno);
     if (err) {
         unlink(tmp.c_str());

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,6 +64,10 @@ base::Result<std::unique_ptr<SimProcess>> SimProcess::Start(SimConfig cfg) {
             ::dup2(fd, 2);
         }
         for (const auto& [k, v] : cfg.env) ::setenv(k.c_str(), v.c_str(), 1);
+        if (cfg.maxFiles > 0) {
+            rlimit files{static_cast<rlim_t>(cfg.maxFiles), static_cast<rlim_t>(cfg.maxFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         ::unsetenv("KORVANE_ENDPOINT");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

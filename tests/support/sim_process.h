@@ -32,6 +32,7 @@ struct SimConfig {
     bool tcp = false;                        // also listen on 127.0.0.1 (a free port), token required
     std::map<std::string, std::string> env;  // extra environment for the process (KORVANE_TOKEN, …)
     std::string root;                        // use this root (kept afterwards) instead of a fresh one
+    int maxFiles = 0;                        // the process's limit on open descriptors; 0: inherited
     std::chrono::milliseconds startTimeout{10000};
 };
 

@@ -4,6 +4,7 @@
 #include "ipc/json.h"
 #include "serve.h"
 #include "store.h"
+#include "store/store.h"
 #include "unixhttp.h"
 
 #include <CLI/CLI.hpp>
@@ -35,7 +36,7 @@ struct Service {
 std::string markerPath(const Paths& p) { return p.stateDir + "/service.json"; }
 
 int pidOf(const Paths& p) {
-    auto text = ReadFile(PidFile(p));
+    auto text = store::ReadFile(PidFile(p));
     if (!text) return 0;
     int pid = std::atoi(text->c_str());
     return pid > 0 && (::kill(pid, 0) == 0 || errno == EPERM) ? pid : 0;
@@ -50,7 +51,7 @@ base::Result<Service> load(const std::vector<std::string>& flags) {
     Service s;
     s.paths = parsed.options.paths;
     s.marker = markerPath(s.paths);
-    auto text = ReadFile(s.marker);
+    auto text = store::ReadFile(s.marker);
     if (!text) return s;
     s.installed = true;
     auto j = ipc::ParseJSON(*text);
@@ -81,7 +82,7 @@ int start(const Service& s) {
         ::setsid();
         if (::fork() != 0) ::_exit(0);
         int in = ::open("/dev/null", O_RDONLY);
-        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+        int out = OpenLog(s.paths.logDir);
         if (in >= 0) ::dup2(in, 0);
         if (out >= 0) {
             ::dup2(out, 1);
@@ -167,7 +168,7 @@ int Setup(const std::vector<std::string>& args) {
             flags.insert(flags.begin(), {"--root", parsed.options.root});
         }
         ipc::Json j = {{"installed", true}, {"args", flags}};
-        if (auto err = WriteFileAtomic(markerPath(parsed.options.paths), j.dump(2) + "\n", 0600)) {
+        if (auto err = store::WriteFile(markerPath(parsed.options.paths), j.dump(2) + "\n", 0600)) {
             std::fprintf(stderr, "korvaned-sim: %s\n", err.Text().c_str());
             return 1;
         }

@@ -1,6 +1,8 @@
 #include "store.h"
 
 #include "ipc/json.h"
+#include "platform/privatedir.h"
+#include "store/store.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,48 +11,28 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace korvane::sim {
 
 namespace fs = std::filesystem;
 
-base::Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-    std::string tmp = path + ".tmp";
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) return base::Errorf("write {}: {}", path, std::strerror(errno));
-    ::fchmod(fd, mode);  // the umask must not widen or narrow what the caller asked for
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int e = errno;
-            ::close(fd);
-            return base::Errorf("write {}: {}", path, std::strerror(e));
-        }
-        done += static_cast<size_t>(n);
-    }
-    ::close(fd);
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return base::Errorf("write {}: {}", path, std::strerror(errno));
-    return {};
-}
-
-base::Result<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return base::Errorf("read {}: {}", path, std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+int OpenLog(const std::string& logDir) {
+    std::string path = (fs::path(logDir) / "korvaned.log").string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // whatever the umask, and for a log left by an earlier version
+    return fd;
 }
 
 base::Error Store::EnsureDirs() const {
+    if (!paths_.runtimeDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(fs::path(paths_.runtimeDir).parent_path(), ec);
+        if (auto err = platform::EnsurePrivateDir(paths_.runtimeDir)) return err;
+    }
     const std::pair<std::string, bool> dirs[] = {
         {fs::path(paths_.configFile).parent_path().string(), false},
         {paths_.stateDir, true},
-        {paths_.logDir, false},
-        {paths_.runtimeDir, true},
+        {paths_.logDir, true},
         {fs::path(paths_.socket).parent_path().string(), false},
     };
     for (const auto& [dir, ownerOnly] : dirs) {
@@ -82,7 +64,7 @@ base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
         if (auto err = SaveConfig(doc)) return err;
         return doc;
     }
-    auto text = ReadFile(paths_.configFile);
+    auto text = store::ReadFile(paths_.configFile);
     if (!text) return text.error();
     auto doc = ipc::ParseJSON(*text);
     if (!doc) return base::Wrap(doc.error(), "{}: {}", paths_.configFile, doc.error());
@@ -92,12 +74,12 @@ base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
 }
 
 base::Error Store::SaveConfig(const ipc::Config& doc) const {
-    return WriteFileAtomic(paths_.configFile, doc.dump(2) + "\n");
+    return store::WriteFile(paths_.configFile, doc.dump(2) + "\n", 0644);
 }
 
 Persisted Store::LoadState() const {
     Persisted s;
-    auto text = ReadFile(fs::path(paths_.stateDir) / "sim-state.json");
+    auto text = store::ReadFile(fs::path(paths_.stateDir) / "sim-state.json");
     if (!text) return s;
     auto j = ipc::ParseJSON(*text);
     if (!j || !j->is_object()) return s;
@@ -112,17 +94,20 @@ Persisted Store::LoadState() const {
 base::Error Store::SaveState(const Persisted& s) const {
     ipc::Json j = {{"version", s.version}, {"pending_version", s.pendingVersion}};
     j["account"] = s.account ? ipc::Json::parse(ipc::Encode(*s.account)) : ipc::Json(nullptr);
-    return WriteFileAtomic(fs::path(paths_.stateDir) / "sim-state.json", j.dump(2) + "\n", 0600);
+    return store::WriteFile(fs::path(paths_.stateDir) / "sim-state.json", j.dump(2) + "\n", 0600);
 }
 
 base::Error Store::WriteToken(std::string_view token) const {
-    return WriteFileAtomic(fs::path(paths_.stateDir) / "ipc.token", std::string(token) + "\n", 0600);
+    return store::WriteFile(fs::path(paths_.stateDir) / "ipc.token", std::string(token) + "\n", 0600);
 }
 
 void Store::AppendLog(std::string_view line) const {
     if (paths_.logDir.empty()) return;
-    std::ofstream out(fs::path(paths_.logDir) / "korvaned.log", std::ios::app);
-    out << line << '\n';
+    int fd = OpenLog(paths_.logDir);
+    if (fd < 0) return;
+    std::string text = std::string(line) + "\n";
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
 }
 
 }  // namespace korvane::sim
