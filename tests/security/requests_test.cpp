@@ -79,25 +79,28 @@ struct Sock {
     }
 };
 
-Sock tcpTo(const std::string& hostPort) {
+// A connection to an address of the given family; a test failure when it cannot be made.
+template <class Address>
+Sock connectTo(int family, const Address& a, const std::string& name) {
     Sock s;
-    s.fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    s.fd = ::socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (::connect(s.fd, reinterpret_cast<const sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect " << name;
+    return s;
+}
+
+Sock tcpTo(const std::string& hostPort) {
     sockaddr_in a{};
     a.sin_family = AF_INET;
     ::inet_pton(AF_INET, hostPort.substr(0, hostPort.rfind(':')).c_str(), &a.sin_addr);
     a.sin_port = htons(static_cast<uint16_t>(std::stoi(hostPort.substr(hostPort.rfind(':') + 1))));
-    if (::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect " << hostPort;
-    return s;
+    return connectTo(AF_INET, a, hostPort);
 }
 
 Sock unixTo(const std::string& path) {
-    Sock s;
-    s.fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_un a{};
     a.sun_family = AF_UNIX;
     std::strncpy(a.sun_path, path.c_str(), sizeof a.sun_path - 1);
-    if (::connect(s.fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) ADD_FAILURE() << "connect " << path;
-    return s;
+    return connectTo(AF_UNIX, a, path);
 }
 
 // A document nested a hundred thousand levels (about 200 KB) used to overflow the stack when the
