@@ -39,8 +39,9 @@ constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 namespace {
 
 // A peer has this long to send a request's headers and body (or, between requests, to start the next
-// one); on TCP, until one of its requests has carried the access token, only kUntrustedTimeout.
-constexpr auto kRequestTimeout = std::chrono::seconds(30);
+// one): longer than a client keeps an idle connection (90 s), so a client always lets go of an idle one
+// first. On TCP, until one of its requests has carried the access token, only kUntrustedTimeout.
+constexpr auto kRequestTimeout = std::chrono::seconds(120);
 constexpr auto kUntrustedTimeout = std::chrono::seconds(2);
 // Connections one listener holds at once. TCP gets fewer, so strangers cannot use up the descriptors the
 // owner's unix socket needs.
@@ -154,7 +155,7 @@ public:
     explicit Watchdog(const std::shared_ptr<Socket>& sock) : timer_(sock->get_executor()), sock_(sock) {}
     void Arm(std::chrono::steady_clock::duration limit) {
         timer_.expires_after(limit);
-        timer_.async_wait([sock = std::weak_ptr<Socket>(sock_)](const beast::error_code& ec) {
+        timer_.async_wait([sock = sock_](const beast::error_code& ec) {
             auto s = sock.lock();
             if (ec || !s) return;
             beast::error_code ignored;
@@ -165,7 +166,7 @@ public:
 
 private:
     asio::steady_timer timer_;
-    std::shared_ptr<Socket> sock_;
+    std::weak_ptr<Socket> sock_;
 };
 
 // One connection counted against its listener's limit for as long as it lives.
