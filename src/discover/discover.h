@@ -38,6 +38,11 @@ struct Found {
 // Once ctx ends, every remaining candidate fails at once, so the outcome is the second error.
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint);
 
+// Whether discovery may connect to `layout` at all: for a "user" layout, platform::EnsurePrivateDir of its
+// runtime directory (an error wrapping platform::ErrUnsafeDir when another user owns it or can write to
+// it); every other layout passes, and so does a directory that cannot be created (nothing listens there).
+base::Error Vet(const paths::Layout& layout);
+
 // Whether `endpoint` parses and something accepts a connection there (within 500 ms).
 bool Reachable(const base::Context& ctx, std::string_view endpoint);
 

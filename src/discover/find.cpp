@@ -22,7 +22,7 @@ base::Error probe(const base::Context& ctx, std::string_view scheme, std::string
 
 bool accessDenied(const base::Error& err) { return ipc::IsAccessDenied(err); }
 
-base::Error guardRuntimeDir(const paths::Layout& layout) {
+base::Error Vet(const paths::Layout& layout) {
     if (layout.Source != paths::SourceUser || layout.RuntimeDir.empty()) return {};
     base::Error err = platform::EnsurePrivateDir(layout.RuntimeDir);
     return base::Is(err, platform::ErrUnsafeDir) ? err : base::Error();
@@ -60,7 +60,7 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
 
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint) {
     return find(ctx, endpoint, endpoint.empty() ? paths::Candidates() : std::vector<paths::Layout>{},
-                paths::Default, probe, guardRuntimeDir);
+                paths::Default, probe, Vet);
 }
 
 bool Reachable(const base::Context& ctx, std::string_view endpoint) {

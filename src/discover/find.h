@@ -24,10 +24,6 @@ using Prober = std::function<base::Error(const base::Context&, std::string_view 
 // Whether a candidate layout may be connected to at all: an error wrapping platform::ErrUnsafeDir when not.
 using Guard = std::function<base::Error(const paths::Layout&)>;
 
-// The guard Find uses: platform::EnsurePrivateDir on the runtime directory of a "user" layout; every other
-// layout passes, and so does a directory that cannot be created (nothing can listen in it either).
-base::Error guardRuntimeDir(const paths::Layout& layout);
-
 // Find over given candidates; `fallback` gives the layout of an explicit endpoint, `guard` (when set)
 // vets each candidate before it is probed.
 base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,

@@ -116,7 +116,7 @@ TEST(Find, UserRuntimeDirectoryMustBeThisUsersAlone) {
     };
     auto run = [&](std::vector<paths::Layout> cands) {
         probed.clear();
-        return find(base::Background(), "", cands, fallbackLayout, counting, guardRuntimeDir);
+        return find(base::Background(), "", cands, fallbackLayout, counting, Vet);
     };
 
     auto ok = run({own});

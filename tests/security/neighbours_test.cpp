@@ -141,7 +141,11 @@ TEST_F(Neighbours, KvctlDoesNotTalkToAServiceInASquattedDirectory) {
     ASSERT_TRUE(n.Ready());
     auto run = testsupport::RunAs(victimUid(), testsupport::KorvaneBinary("kvctl"), {"status"}, victimEnv(home_));
     ASSERT_TRUE(run) << run.error().Text();
-    EXPECT_EQ(n.Stop(), 0) << "kvctl connected to the neighbour's service:\n" << run->output;
+    auto debug = testsupport::RunAs(victimUid(), testsupport::KorvaneBinary("kvctl"), {"debug"}, victimEnv(home_));
+    ASSERT_TRUE(debug) << debug.error().Text();
+    EXPECT_EQ(n.Stop(), 0) << "kvctl connected to the neighbour's service:\n" << run->output << debug->output;
+    EXPECT_NE(debug->output.find("unix:" + squatted() + "/korvaned.sock  (unsafe directory)"), std::string::npos)
+        << debug->output;
     EXPECT_EQ(run->status, 1) << run->output;
     EXPECT_NE(run->output.find(expectedRefusal()), std::string::npos) << run->output;
     EXPECT_NE(run->output.find("Remove it, or set XDG_RUNTIME_DIR to a directory only you can write to."),
