@@ -4,6 +4,7 @@
 #       a static library korvane_<pkg>, alias korvane::<pkg>; includes resolve from src/ ("ipc/client.h").
 #   korvane_test(NAME <name> SOURCES ... [DEPS ...] [NEEDS ...] [LABELS ...] [TSAN] [WINE] [TIMEOUT s])
 #       a GoogleTest executable registered with CTest. NEEDS names programs the test runs (built with it).
+#       Its main lists the skipped tests at the end ("SKIPPED <test>: <reason>"), for scripts/test.sh.
 #       TSAN marks tests of concurrent code: only those are built and run in the ThreadSanitizer
 #       configuration. WINE marks tests that also build for Windows: only those are built in the Windows
 #       cross build, where CTest runs them under Wine.
@@ -67,7 +68,13 @@ function(korvane_test)
   set_target_properties(${A_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_compile_options(${A_NAME} PRIVATE ${KORVANE_WARNINGS})
   target_include_directories(${A_NAME} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR})
-  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(NOT TARGET korvane_test_main)
+    # GoogleTest's main with a closing list of skipped tests (tests/support/test_main.cpp).
+    add_library(korvane_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_compile_options(korvane_test_main PRIVATE ${KORVANE_WARNINGS})
+    target_link_libraries(korvane_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock korvane_test_main)
   add_dependencies(korvane_tests ${A_NAME})
   if(A_NEEDS)
     add_dependencies(${A_NAME} ${A_NEEDS})

@@ -19,5 +19,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     if (auto rest = lines.Rest()) (void)ParseEventLine(*rest);
+    // The reader's own limit is 1 MiB: every line of the input, however long, also reaches the decoder.
+    for (size_t at = 0; at < body.size();) {
+        size_t nl = body.find('\n', at);
+        (void)ParseEventLine(body.substr(at, nl == std::string_view::npos ? std::string_view::npos : nl - at));
+        if (nl == std::string_view::npos) break;
+        at = nl + 1;
+    }
     return 0;
 }

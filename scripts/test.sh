@@ -20,12 +20,23 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 step() { printf '\n== %s (at %ds)\n' "$*" "$SECONDS"; }
+# CTest counts a skipped test as passed and shows none of its output: list every skip with its reason
+# (each test program ends with "SKIPPED <test>: <reason>" lines).
+skips() {
+  local log=$1/Testing/Temporary/LastTest.log lines
+  lines=$(grep -h '^SKIPPED ' "$log" 2>/dev/null | sort -u || true)
+  if [[ -n "$lines" ]]; then
+    echo "skipped:"
+    sed 's/^SKIPPED /  /' <<<"$lines"
+  fi
+}
 
 step "ASan+UBSan build"
 cmake -S . -B $root/asan "${debug[@]}" -DKORVANE_SANITIZE="address;undefined" >/dev/null
 cmake --build $root/asan -j "$jobs"
 step "ASan+UBSan tests"
 ctest --test-dir $root/asan --output-on-failure -j "$jobs"
+skips $root/asan
 
 step "TSan build"
 cmake -S . -B $root/tsan "${debug[@]}" -DKORVANE_SANITIZE=thread -DKORVANE_GUI=OFF -DKORVANE_BENCH=OFF \
@@ -33,6 +44,7 @@ cmake -S . -B $root/tsan "${debug[@]}" -DKORVANE_SANITIZE=thread -DKORVANE_GUI=O
 cmake --build $root/tsan -j "$jobs" --target korvane_tests
 step "TSan tests"
 ctest --test-dir $root/tsan --output-on-failure -j "$jobs"
+skips $root/tsan
 
 step "Windows build"
 scripts/build-windows.sh

@@ -19,7 +19,8 @@ function(korvane_kvctl_e2e)
       SOURCES ${dir}/windows_test.cpp DEPS korvane::kvctl_e2e NEEDS kvctl korvaned-sim)
     return()
   endif()
-  korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp DEPS korvane::simfixture korvane::cli GTest::gtest)
+  korvane_library(NAME kvctl_e2e SOURCES ${dir}/run.cpp
+    DEPS korvane::simfixture korvane::usertesting korvane::cli GTest::gtest)
   target_include_directories(korvane_kvctl_e2e PUBLIC ${CMAKE_SOURCE_DIR}/tests)
   # One binary per area, so they run side by side.
   foreach(area session login settings update diag completion)

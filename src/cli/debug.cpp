@@ -32,8 +32,11 @@ base::Error debug(const base::Context& ctx, const Env& e) {
 
     p.Section("endpoints");
     for (const paths::Layout& l : paths::Candidates()) {
-        bool answering = discover::Reachable(ctx, l.Endpoint);
-        p.Field(l.Source, l.Endpoint + "  " + p.Dim(answering ? "(answering)" : "(no answer)"));
+        // Nothing is connected to in a directory another user controls.
+        std::string_view state = discover::Vet(l)                          ? "(unsafe directory)"
+                                 : discover::Reachable(ctx, l.Endpoint) ? "(answering)"
+                                                                          : "(no answer)";
+        p.Field(l.Source, l.Endpoint + "  " + p.Dim(state));
     }
     p.Blank();
 

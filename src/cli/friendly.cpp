@@ -5,6 +5,7 @@
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
+#include "platform/privatedir.h"
 #include "platform/texts.h"
 #include "service/service.h"
 
@@ -138,6 +139,7 @@ std::string friendlyWith(const base::Error& err, std::string_view hint) {
     }
     if (base::Is(err, ipc::ErrUnreachable)) return twoLines("Korvane isn't running.", hint);
     if (const auto* e = base::As<ipc::Error>(err)) return byCode(*e);
+    if (base::Is(err, platform::ErrUnsafeDir)) return twoLines(capitalise(err.Text()), platform::UnsafeDirAdvice());
     return capitalise(err.Text());
 }
 

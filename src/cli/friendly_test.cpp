@@ -3,6 +3,7 @@
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
+#include "platform/privatedir.h"
 #include "platform/texts.h"
 
 #include <gtest/gtest.h>
@@ -63,6 +64,9 @@ TEST(Friendly, Errors) {
         {svc("teapot", "short and stout"), "Short and stout"},
         {base::Wrap(svc("daemon_stopping", "x"), "connect: {}", "x"), "Korvane is shutting down."},
         {base::New("aborted"), "Aborted"},
+        {base::Wrap(platform::ErrUnsafeDir, "unsafe directory /tmp/korvane-0: it belongs to uid 65534, not to this user (uid 0)"),
+         "Unsafe directory /tmp/korvane-0: it belongs to uid 65534, not to this user (uid 0)\n"
+         "Remove it, or set XDG_RUNTIME_DIR to a directory only you can write to."},
     };
     for (const auto& c : cases) EXPECT_EQ(friendlyWith(c.err, "HINT"), c.want) << c.err.Text();
 }

@@ -1,4 +1,5 @@
 #include "base/gofmt.h"
+#include "base/weblink.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
 #include "cli/status.h"
@@ -24,49 +25,14 @@ base::Result<bool> confirm(const base::Context& ctx, const Env& e, std::string_v
     return answer == "y" || answer == "yes";
 }
 
-base::Result<std::string> checkBrowserURL(std::string_view link) {
-    auto fail = [link](std::string_view why) {
-        return base::Errorf("parse verification url: parse {}: {}", base::Quote(link), why);
-    };
-    for (unsigned char c : link) {
-        if (c < 0x20 || c == 0x7F) return fail("invalid control character in URL");
+base::Result<std::string> checkBrowserURL(std::string_view text) {
+    auto link = base::ParseWebLink(text);
+    if (!link) return base::Wrap(link.error(), "parse verification url: {}", link.error());
+    if (link->Scheme != "https" && link->Scheme != "http") {
+        return base::Errorf("refusing to open a {} url", base::Quote(link->Scheme));
     }
-    for (size_t i = 0; i < link.size(); ++i) {
-        auto hex = [](char h) { return std::isxdigit(static_cast<unsigned char>(h)) != 0; };
-        if (link[i] == '%' && (i + 2 >= link.size() || !hex(link[i + 1]) || !hex(link[i + 2]))) {
-            return fail("invalid URL escape");
-        }
-    }
-    // scheme ":" — letters first, then letters, digits, "+", "-", "."; without one there is no scheme.
-    std::string scheme;
-    std::string_view rest = link;
-    for (size_t i = 0; i < link.size(); ++i) {
-        char c = link[i];
-        bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-        if (alpha || (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'))) continue;
-        if (c == ':') {
-            if (i == 0) return fail("missing protocol scheme");
-            scheme = upper(link.substr(0, i));
-            for (char& s : scheme) s = static_cast<char>(std::tolower(static_cast<unsigned char>(s)));
-            rest = link.substr(i + 1);
-        }
-        break;
-    }
-    if (scheme != "https" && scheme != "http") return base::Errorf("refusing to open a {} url", base::Quote(scheme));
-    std::string_view host;
-    if (rest.starts_with("//")) {
-        rest.remove_prefix(2);
-        host = rest.substr(0, rest.find_first_of("/?#"));
-        if (auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
-        if (host.starts_with('[')) {
-            host = host.substr(0, host.find(']') + 1);
-            if (host.size() <= 2) host = {};
-        } else {
-            host = host.substr(0, host.find(':'));
-        }
-    }
-    if (host.empty()) return base::New("verification url has no host");
-    return scheme + std::string(link.substr(scheme.size()));
+    if (link->Host.empty()) return base::New("verification url has no host");
+    return link->URL;
 }
 
 base::Error openBrowser(std::string_view link) {

@@ -27,12 +27,21 @@ struct Found {
 // With a non-empty `endpoint` (a user's flag): parses it and returns it with paths::Default() as layout and
 // itself as the only text tried, without connecting; a text that does not parse fails with the parse error.
 // Otherwise tries paths::Candidates() in order, skipping layouts whose endpoint does not parse, and returns
-// the first whose endpoint accepts a connection. When none does, fails with
+// the first whose endpoint accepts a connection. The runtime directory of the user's own layout (where
+// another user could have got first, as with /tmp/korvane-<uid>) is trusted only when
+// platform::EnsurePrivateDir accepts it (it creates it when missing); otherwise that layout is not even
+// connected to. When none answers, fails with
+//   the first unsafe directory ("unsafe directory <dir>: <why>", wrapping platform::ErrUnsafeDir), else
 //   "korvaned is running but refused this user (<first refusing endpoint>)" wrapping ErrAccessDenied when
 //   some endpoint refused this user, else
 //   "korvaned is not reachable (tried <endpoints, comma separated>)" wrapping ipc::ErrUnreachable.
 // Once ctx ends, every remaining candidate fails at once, so the outcome is the second error.
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint);
+
+// Whether discovery may connect to `layout` at all: for a "user" layout, platform::EnsurePrivateDir of its
+// runtime directory (an error wrapping platform::ErrUnsafeDir when another user owns it or can write to
+// it); every other layout passes, and so does a directory that cannot be created (nothing listens there).
+base::Error Vet(const paths::Layout& layout);
 
 // Whether `endpoint` parses and something accepts a connection there (within 500 ms).
 bool Reachable(const base::Context& ctx, std::string_view endpoint);

@@ -1,6 +1,7 @@
 #include "discover/find.h"
 
 #include "ipc/dial.h"
+#include "platform/privatedir.h"
 
 #include <fmt/format.h>
 
@@ -21,9 +22,16 @@ base::Error probe(const base::Context& ctx, std::string_view scheme, std::string
 
 bool accessDenied(const base::Error& err) { return ipc::IsAccessDenied(err); }
 
+base::Error Vet(const paths::Layout& layout) {
+    if (layout.Source != paths::SourceUser || layout.RuntimeDir.empty()) return {};
+    base::Error err = platform::EnsurePrivateDir(layout.RuntimeDir);
+    return base::Is(err, platform::ErrUnsafeDir) ? err : base::Error();
+}
+
 base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
                          const std::vector<paths::Layout>& candidates,
-                         const std::function<paths::Layout()>& fallback, const Prober& probe) {
+                         const std::function<paths::Layout()>& fallback, const Prober& probe,
+                         const Guard& guard) {
     if (!endpoint.empty()) {
         auto ep = ipc::ParseEndpoint(endpoint);
         if (!ep) return ep.error();
@@ -32,21 +40,27 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
 
     std::vector<std::string> tried;
     std::optional<std::string> refused;
+    base::Error unsafe;
     for (const auto& layout : candidates) {
         auto ep = ipc::ParseEndpoint(layout.Endpoint);
         if (!ep) continue;
         tried.push_back(layout.Endpoint);
+        if (base::Error err = guard ? guard(layout) : base::Error()) {
+            if (!unsafe) unsafe = err;
+            continue;
+        }
         base::Error err = probe(ctx, ep->scheme, ep->addr);
         if (!err) return Found{*ep, layout, std::move(tried)};
         if (!refused && accessDenied(err)) refused = layout.Endpoint;
     }
+    if (unsafe) return unsafe;
     if (refused) return base::Wrap(ErrAccessDenied, "{} ({})", ErrAccessDenied, *refused);
     return base::Wrap(ipc::ErrUnreachable, "{} (tried {})", ipc::ErrUnreachable, fmt::join(tried, ", "));
 }
 
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint) {
     return find(ctx, endpoint, endpoint.empty() ? paths::Candidates() : std::vector<paths::Layout>{},
-                paths::Default, probe);
+                paths::Default, probe, Vet);
 }
 
 bool Reachable(const base::Context& ctx, std::string_view endpoint) {

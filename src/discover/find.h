@@ -21,10 +21,15 @@ bool accessDenied(const base::Error& err);
 
 using Prober = std::function<base::Error(const base::Context&, std::string_view scheme, std::string_view addr)>;
 
-// Find over given candidates; `fallback` gives the layout of an explicit endpoint.
+// Whether a candidate layout may be connected to at all: an error wrapping platform::ErrUnsafeDir when not.
+using Guard = std::function<base::Error(const paths::Layout&)>;
+
+// Find over given candidates; `fallback` gives the layout of an explicit endpoint, `guard` (when set)
+// vets each candidate before it is probed.
 base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
                          const std::vector<paths::Layout>& candidates,
-                         const std::function<paths::Layout()>& fallback, const Prober& probe);
+                         const std::function<paths::Layout()>& fallback, const Prober& probe,
+                         const Guard& guard = {});
 
 // The token in a token file's content: trimmed of white space; a text beginning with "{" is a JSON object
 // whose "token" holds it (empty when it does not decode or has no text "token").

@@ -1,13 +1,14 @@
 #include "discover/find.h"
 
 #include "discover/testing.h"
+#include "platform/privatedir.h"
+#include "support/other_user.h"
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <thread>
 
 namespace korvane::discover {
@@ -85,8 +86,74 @@ TEST(Find, FirstAnsweringCandidate) {
     }
 }
 
+// The user's runtime directory may have been created by someone else first (the /tmp fallback): then its
+// socket is never connected to, and the reason is the error.
+TEST(Find, UserRuntimeDirectoryMustBeThisUsersAlone) {
+    TempDir dir;
+    auto place = [&](const std::string& name, mode_t mode, bool listen) {
+        std::filesystem::create_directory(dir.path / name);
+        ::chmod((dir / name).c_str(), mode);
+        auto l = layoutAt("unix:" + (dir / name) + "/korvaned.sock", "user");
+        l.RuntimeDir = dir / name;
+        return std::pair{l, listen ? std::make_unique<UnixSocket>(dir / name + "/korvaned.sock") : nullptr};
+    };
+    auto [own, ownSock] = place("own", 0700, true);
+    auto [open, openSock] = place("open", 0777, true);
+    auto [theirs, theirsSock] = place("theirs", 0755, true);
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
+    }
+    paths::Layout missing = layoutAt("unix:" + (dir / "missing") + "/korvaned.sock", "user");
+    missing.RuntimeDir = dir / "missing";
+    paths::Layout system = open;
+    system.Source = "system";
+
+    std::vector<std::string> probed;
+    const Prober counting = [&](const base::Context& ctx, std::string_view scheme, std::string_view addr) {
+        probed.emplace_back(addr);
+        return probe(ctx, scheme, addr);
+    };
+    auto run = [&](std::vector<paths::Layout> cands) {
+        probed.clear();
+        return find(base::Background(), "", cands, fallbackLayout, counting, Vet);
+    };
+
+    auto ok = run({own});
+    ASSERT_TRUE(ok) << ok.error().Text();
+    auto squatted = run({open, own});
+    ASSERT_TRUE(squatted) << squatted.error().Text();
+    EXPECT_EQ(squatted->Layout, own);
+    EXPECT_EQ(probed, std::vector<std::string>{dir / "own/korvaned.sock"}) << "the open directory was connected to";
+
+    auto refused = run({open});
+    ASSERT_FALSE(refused);
+    EXPECT_TRUE(base::Is(refused.error(), platform::ErrUnsafeDir)) << refused.error().Text();
+    EXPECT_EQ(refused.error().Text(), "unsafe directory " + (dir / "open") + ": it is writable by other users (mode 0777)");
+    EXPECT_TRUE(probed.empty());
+    if (root) {
+        auto other = run({theirs});
+        ASSERT_FALSE(other);
+        EXPECT_EQ(other.error().Text(),
+                  "unsafe directory " + (dir / "theirs") + ": it belongs to uid 65534, not to this user (uid 0)");
+        EXPECT_TRUE(probed.empty());
+    }
+
+    // Missing: made this user's own (0700) before anyone else can, then simply nothing answers there.
+    auto none = run({missing});
+    ASSERT_FALSE(none);
+    EXPECT_TRUE(base::Is(none.error(), ipc::ErrUnreachable)) << none.error().Text();
+    struct stat st {};
+    ASSERT_EQ(::lstat((dir / "missing").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    // The system's own directories are not this user's to judge.
+    auto sys = run({system});
+    ASSERT_TRUE(sys) << sys.error().Text();
+}
+
 // Sockets whose permissions refuse this user. Root passes every permission check, so as root the test
-// runs itself again as the unprivileged user "nobody" against sockets set up here.
+// runs (a reachable copy of) itself again as the unprivileged user "nobody" against sockets set up here.
 constexpr const char* kDeniedDirVar = "KORVANE_TEST_DENIED_DIR";
 
 void expectAccessDenied(const std::string& dir) {
@@ -123,24 +190,13 @@ TEST(Find, RefusedByPermissions) {
     }
     ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
     ASSERT_EQ(::chmod((dir / "live.sock").c_str(), 0777), 0);
-    char self[4096];
-    ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    ASSERT_GT(n, 0);
-    self[n] = 0;
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::setenv(kDeniedDirVar, dir.path.c_str(), 1);
-        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(125);
-        char filter[] = "--gtest_filter=Find.RefusedByPermissions";
-        char* argv[] = {self, filter, nullptr};
-        ::execv(self, argv);
-        ::_exit(127);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the run as nobody failed (125: could not drop privileges, 127: exec)";
+    auto env = testsupport::CurrentEnv();
+    env.push_back(std::string(kDeniedDirVar) + "=" + dir.path.string());
+    auto run = testsupport::RunAs(testsupport::kNobody, std::filesystem::read_symlink("/proc/self/exe").string(),
+                                  {"--gtest_filter=Find.RefusedByPermissions"}, env);
+    ASSERT_TRUE(run) << run.error().Text();
+    EXPECT_EQ(run->status, 0) << "the run as nobody failed (125: could not drop privileges, 127: exec)\n"
+                              << run->output;
 }
 
 TEST(Probe, EndsWithTheContext) {

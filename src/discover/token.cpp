@@ -1,9 +1,8 @@
 #include "discover/find.h"
 
 #include "base/gofmt.h"
+#include "base/json.h"
 #include "platform/path.h"
-
-#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -37,10 +36,10 @@ std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, co
 std::string tokenFrom(std::string_view content) {
     std::string_view text = base::TrimSpace(content);
     if (!text.starts_with("{")) return std::string(text);
-    auto doc = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-    if (!doc.is_object()) return {};
-    auto it = doc.find("token");
-    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+    auto doc = base::ParseJSON(text);
+    if (!doc || !doc->is_object()) return {};
+    auto it = doc->find("token");
+    return it != doc->end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
 std::string Token(const ipc::Endpoint& endpoint, const paths::Layout& layout) {

@@ -42,6 +42,7 @@ base::Result<std::string> doRequest(const ClientState& c, const base::Context& c
 
     // A body that breaks off or never arrives fails the decode, like any other undecodable body.
     auto text = (*resp)->ReadAll();
+    if (!text && base::Is(text.error(), ErrReplyTooLarge)) return text.error();
     auto envelope = text ? DecodeEnvelope(*text) : base::Result<Envelope>(text.error());
     if (!envelope) return base::Wrap(envelope.error(), "decode response (HTTP {}): {}", status, envelope.error());
     if (envelope->Success) return std::move(envelope->Data);

@@ -7,6 +7,8 @@
 // Errors of every call:
 // - nothing listens at the endpoint: an error wrapping ErrUnreachable, "korvaned is not reachable at <endpoint>";
 // - the service reported a failure: the service's ipc::Error itself (find it with base::As<ipc::Error>);
+// - the reply body is over kMaxReplyBody: "reply too large (over 4 MiB)", wrapping ErrReplyTooLarge, without
+//   reading the rest of it;
 // - the reply is not a JSON envelope: "decode response (HTTP <status>): <decoder's text>";
 // - the envelope says failure without an error: "request failed with HTTP <status>";
 // - anything else (time-out, refused access, broken connection): the transport's own error.

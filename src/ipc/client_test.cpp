@@ -119,6 +119,18 @@ TEST(Client, EnvelopeDecidesTheOutcome) {
          }, "", "connecting"},
         {"data of the wrong shape", [](ScriptReply& w) { w.Reply(200, R"({"success":true,"data":{"state":7}})"); },
          "cannot read number", ""},
+        // A hostile service may send a body of any size: a client reads a few MiB at most.
+        {"announced body over the limit", [](ScriptReply& w) {
+             w.Send("HTTP/1.1 200 OK\r\nContent-Length: 1800000000\r\n\r\n{\"success\":true,\"data\":\"");
+             w.Send(std::string(1 << 20, 'x'));
+         }, "reply too large (over 4 MiB)", ""},
+        {"chunked body over the limit", [](ScriptReply& w) {
+             w.StartChunked(200);
+             w.Chunk(R"({"success":true,"data":{"state":")");
+             for (int i = 0; i < 80; ++i) w.Chunk(std::string(64 << 10, 'x'));
+             w.Chunk(R"("}})");
+             w.EndChunks();
+         }, "reply too large (over 4 MiB)", ""},
         {"body cut short", [](ScriptReply& w) {
              w.Send("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\n{\"success\":");
              w.Close();
@@ -135,6 +147,8 @@ TEST(Client, EnvelopeDecidesTheOutcome) {
         ASSERT_FALSE(status) << tc.name;
         EXPECT_NE(status.error().Text().find(tc.wantErr), std::string::npos) << tc.name << ": " << status.error().Text();
         EXPECT_FALSE(base::Is(status.error(), ErrUnreachable)) << tc.name;
+        EXPECT_EQ(base::Is(status.error(), ErrReplyTooLarge), std::string_view(tc.wantErr).starts_with("reply too large"))
+            << tc.name;
     }
 }
 

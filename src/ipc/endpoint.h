@@ -3,6 +3,7 @@
 
 #include "base/error.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,12 @@ inline constexpr std::string_view SchemeUnix = "unix";
 extern const base::Error ErrUnreachable;
 // The event stream went silent: "event stream stalled".
 extern const base::Error ErrStreamStalled;
+// A reply body longer than kMaxReplyBody: "reply too large".
+extern const base::Error ErrReplyTooLarge;
+
+// The longest reply body a client reads (the event stream, which never ends, is read line by line instead).
+// The largest real reply, the locations list, is a few KiB.
+inline constexpr size_t kMaxReplyBody = 4u << 20;
 
 struct Endpoint {
     Scheme scheme;

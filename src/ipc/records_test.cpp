@@ -1,4 +1,5 @@
 #include "ipc/config.h"
+#include "ipc/event_lines.h"
 #include "ipc/records.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,28 @@ TEST(Config, LenientReadsAndOneKeyPatch) {
     EXPECT_FALSE(HasSection(*doc, "missing"));
     EXPECT_EQ(DumpJSON(*doc), R"({"vpn":{"country":"DE","auto_connect":"yes","extra":1},"update":{"check":true},"z":{}})");
     EXPECT_EQ(DumpJSON(ConfigPatch(config::VPN, config::AutoReconnect, true)), R"({"vpn":{"auto_reconnect":true}})");
+}
+
+}  // namespace
+}  // namespace korvane::ipc
+
+namespace korvane::ipc {
+namespace {
+
+// A hostile service nests a reply's data, or an event that nobody reads, far deeper than any record: the
+// decoders refuse it instead of overflowing the stack.
+TEST(Records, DeeplyNestedDataIsADecodingError) {
+    std::string deep(100000, '[');
+    deep += std::string(100000, ']');
+    auto envelope = DecodeEnvelope(R"({"success":true,"data":)" + deep + "}");
+    ASSERT_FALSE(envelope);
+    EXPECT_EQ(envelope.error().Text(), "JSON nested deeper than 64 levels");
+    EXPECT_FALSE(Decode<Status>(deep));
+    EXPECT_FALSE(ParseEventLine(R"(data: {"type":"mystery","at":"2026-01-01T00:00:00Z","data":)" + deep + "}"));
+    // Within the limit, an unknown nested value passes through.
+    auto ok = Decode<Event>(R"({"type":"x","data":[[[[1]]]]})");
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(ok->Data, "[[[[1]]]]");
 }
 
 }  // namespace

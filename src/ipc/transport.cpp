@@ -152,12 +152,18 @@ base::Result<bool> Response::Read(std::string& out) {
     return got > 0 || !p.is_done();
 }
 
-base::Result<std::string> Response::ReadAll() {
+base::Result<std::string> Response::ReadAll(size_t limit) {
+    auto tooLarge = [&] {
+        impl_->failed = true;  // the rest of the body is never read: the connection cannot be reused
+        return base::Wrap(ErrReplyTooLarge, "{} (over {} MiB)", ErrReplyTooLarge, limit >> 20);
+    };
+    if (auto length = impl_->parser.content_length(); length && *length > limit) return tooLarge();
     std::string all, piece;
     for (;;) {
         auto more = Read(piece);
         if (!more) return more.error();
         if (!*more) return all;
+        if (piece.size() > limit - all.size()) return tooLarge();
         all += piece;
     }
 }

@@ -39,8 +39,9 @@ public:
     // the connection breaks (that error), the context ends (its error) or the deadline passes (an error
     // wrapping base::DeadlineExceeded; Expired() is then true).
     base::Result<bool> Read(std::string& out);
-    // The rest of the body.
-    base::Result<std::string> ReadAll();
+    // The rest of the body, when it is at most `limit` bytes; ErrReplyTooLarge as soon as it is known to be
+    // longer (from its Content-Length, or once that much has arrived), and the connection is then dropped.
+    base::Result<std::string> ReadAll(size_t limit = kMaxReplyBody);
     // Changes the deadline of further reads (none: unbounded).
     void SetDeadline(std::optional<base::Clock::time_point> deadline);
     // Whether a read was cut short by the deadline.

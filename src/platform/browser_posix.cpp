@@ -1,5 +1,7 @@
 #include "platform/browser.h"
 
+#include "platform/process.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -9,6 +11,8 @@
 namespace korvane::platform {
 
 base::Error OpenURL(const std::string& url) {
+    auto handler = LookPath("xdg-open");
+    if (!handler) return handler.error();
     // Double fork: the handler is adopted by init, so we never wait for it and leave no zombie behind.
     // A pipe reports an exec failure of the grandchild back to us.
     int report[2];
@@ -30,7 +34,7 @@ base::Error OpenURL(const std::string& url) {
             dup2(devnull, 2);
         }
         const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-        execvp(argv[0], const_cast<char* const*>(argv));
+        execv(handler->c_str(), const_cast<char* const*>(argv));
         int e = errno;
         (void)!write(report[1], &e, sizeof e);
         _exit(127);

@@ -24,9 +24,11 @@ std::string CommandLineArg(std::string_view arg);
 // The path of the running executable, symbolic links resolved.
 base::Result<std::string> Executable();
 
-// The first executable regular file `name` in the directories of PATH; a name holding a directory separator
-// is checked as is. On Windows a name without an extension is also tried with each of PATHEXT's.
-// Error: "exec: %q: executable file not found in $PATH" (in %PATH% on Windows).
+// The first executable regular file `name` in the absolute directories of PATH; empty and relative entries
+// are skipped, so the working directory is never searched. A name holding a directory separator is checked
+// as is. On Windows a name without an extension is also tried with each of PATHEXT's. Every program this
+// system starts by name is found here. Error: "exec: %q: executable file not found in $PATH" (in %PATH% on
+// Windows).
 base::Result<std::string> LookPath(std::string_view name);
 
 // Runs `program args` directly (no shell), hidden (no console on Windows), stdin from the null device,

@@ -146,14 +146,15 @@ base::Result<std::string> LookPath(std::string_view name) {
     }
     const char* env = getenv("PATH");
     std::string_view path = env ? env : "";
-    while (true) {
+    while (!path.empty()) {
         auto colon = path.find(':');
-        std::string dir(path.substr(0, colon));
-        if (dir.empty()) dir = ".";
-        std::string candidate = dir + "/" + file;
+        std::string_view dir = path.substr(0, colon);
+        path.remove_prefix(colon == std::string_view::npos ? path.size() : colon + 1);
+        // An empty or relative entry would mean the working directory, where anyone may have left a
+        // program of that name (a downloads folder, a shared checkout): only absolute entries are searched.
+        if (!dir.starts_with('/')) continue;
+        std::string candidate = std::string(dir) + "/" + file;
         if (isExecutableFile(candidate)) return candidate;
-        if (colon == std::string_view::npos) break;
-        path.remove_prefix(colon + 1);
     }
     return base::Errorf("exec: {}: executable file not found in $PATH", base::Quote(file));
 }

@@ -1,4 +1,6 @@
+#include "platform/browser.h"
 #include "platform/process.h"
+#include "platform/systemd.h"
 
 #include <gtest/gtest.h>
 
@@ -73,4 +75,44 @@ TEST(Process, ElevatedThroughTheApprovalTool) {
 
     EXPECT_TRUE(platform::Executable()->ends_with("platform_test"));
     EXPECT_TRUE(platform::LookPath("sh")->ends_with("/sh"));
+}
+
+// A program lying in the working directory (a downloads folder, a shared checkout) is never the one started
+// by name, whatever PATH says: not korvaned, not the approval tool, not systemctl, not the URL handler.
+TEST(Process, TheWorkingDirectoryIsNeverSearched) {
+    std::string tmpl = (fs::temp_directory_path() / "lookpath-XXXXXX").string();
+    fs::path dir = mkdtemp(tmpl.data());
+    fs::create_directory(dir / "bin");
+    for (const char* name : {"korvaned", "pkexec", "systemctl", "xdg-open"}) {
+        for (const fs::path& where : {dir, dir / "bin"}) {
+            std::ofstream(where / name) << "#!/bin/sh\ntouch " << (dir / "ran").string() << "\necho LoadState=loaded\n";
+            fs::permissions(where / name, fs::perms::owner_all);
+        }
+    }
+    const fs::path cwd = fs::current_path();
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    fs::current_path(dir);
+    for (std::string hostile : {"/nonexistent:", ":/nonexistent", "/nonexistent::/also-not", "", "bin", "./bin:."}) {
+        setenv("PATH", hostile.c_str(), 1);
+        for (const char* name : {"korvaned", "pkexec", "systemctl", "xdg-open"}) {
+            auto found = platform::LookPath(name);
+            EXPECT_FALSE(found) << "PATH=" << hostile << " found " << *found;
+        }
+        EXPECT_FALSE(platform::HaveSystemctl()) << "PATH=" << hostile;
+        auto show = platform::SystemctlShow("korvaned.service", "LoadState");
+        EXPECT_FALSE(show) << "PATH=" << hostile << " ran " << *show;
+        EXPECT_TRUE(platform::OpenURL("https://example.com/"))
+            << "PATH=" << hostile << ": the URL handler must not be found";
+        auto elevated = platform::StartElevated("korvaned", {"install", "--start"});
+        EXPECT_FALSE(elevated) << "PATH=" << hostile;
+        auto hidden = platform::RunHidden(base::Background(), "korvaned", {}, 5s);
+        EXPECT_EQ(hidden.err.Text(), "exec: \"korvaned\": executable file not found in $PATH");
+    }
+    // An absolute entry is searched as always.
+    setenv("PATH", (dir / "bin").c_str(), 1);
+    EXPECT_EQ(*platform::LookPath("korvaned"), (dir / "bin" / "korvaned").string());
+    setenv("PATH", path.c_str(), 1);
+    fs::current_path(cwd);
+    EXPECT_FALSE(fs::exists(dir / "ran")) << "a program of the working directory ran";
+    fs::remove_all(dir);
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "platform/env.h"
+#include "platform/process.h"
 
 extern char** environ;
 
@@ -69,18 +70,7 @@ std::string FindUnitFile(std::string_view unit, const std::vector<std::string>& 
     return {};
 }
 
-bool HaveSystemctl() {
-    const std::string path = Getenv("PATH");
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t end = path.find(':', start);
-        if (end == std::string::npos) end = path.size();
-        std::string dir = path.substr(start, end - start);
-        if (!dir.empty() && ::access((dir + "/systemctl").c_str(), X_OK) == 0) return true;
-        start = end + 1;
-    }
-    return false;
-}
+bool HaveSystemctl() { return LookPath("systemctl").has_value(); }
 
 base::Result<std::string> SystemctlShow(std::string_view unit, std::string_view properties) {
     int fds[2];
@@ -98,7 +88,12 @@ base::Result<std::string> SystemctlShow(std::string_view unit, std::string_view 
     char* argv[] = {const_cast<char*>("systemctl"), const_cast<char*>("show"), prop.data(),
                     const_cast<char*>("--"), name.data(), nullptr};
     pid_t pid = 0;
-    int rc = ::posix_spawnp(&pid, "systemctl", &actions, nullptr, argv, environ);
+    auto program = LookPath("systemctl");
+    if (!program) {
+        posix_spawn_file_actions_destroy(&actions);
+        return base::Wrap(program.error(), "systemctl: {}", program.error());
+    }
+    int rc = ::posix_spawn(&pid, program->c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) return base::Errorf("systemctl: {}", std::strerror(rc));
     ::close(writeEnd.fd);

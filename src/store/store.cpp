@@ -1,5 +1,7 @@
 #include "store/store.h"
 
+#include "base/json.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -86,10 +88,12 @@ base::Error WriteFile(const std::string& path, std::string_view data, mode_t per
     int fd = mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return sysError("create temporary file in", dir.empty() ? "." : dir, errno);
 
+    // mkostemp creates the file itself (O_EXCL: never through a link someone planted); its mode is set on
+    // the open file, never by name.
     base::Error err = writeAll(fd, data, tmp);
+    if (!err && fchmod(fd, perm) != 0) err = sysError("chmod", tmp, errno);
     if (!err && fsync(fd) != 0) err = sysError("sync", tmp, errno);
     if (close(fd) != 0 && !err) err = sysError("close", tmp, errno);
-    if (!err && chmod(tmp.c_str(), perm) != 0) err = sysError("chmod", tmp, errno);
     if (!err && rename(tmp.c_str(), path.c_str()) != 0) err = sysError("rename", tmp, errno);
     if (err) {
         unlink(tmp.c_str());
@@ -109,26 +113,25 @@ base::Error WriteJSON(const std::string& path, const nlohmann::ordered_json& val
     return WriteFile(path, text, perm);
 }
 
-namespace detail {
-base::Error parseError(const std::string& path, const std::exception& e) {
-    std::string text = e.what();
-    // nlohmann prefixes its messages with "[json.exception.<kind>.<id>] ".
-    if (text.starts_with("[json.exception.")) {
-        if (auto end = text.find("] "); end != std::string::npos) text.erase(0, end + 2);
-    }
+namespace {
+base::Error decodeError(const std::string& path, std::string text) {
     std::string base = std::filesystem::path(path).filename().string();
     return base::Wrap(base::Make(DecodeError{text}), "parse {}: {}", base, text);
+}
+}  // namespace
+
+namespace detail {
+base::Error parseError(const std::string& path, const std::exception& e) {
+    return decodeError(path, base::JSONErrorText(e));
 }
 }  // namespace detail
 
 base::Result<nlohmann::ordered_json> ReadJSONValue(const std::string& path) {
     auto data = ReadFile(path);
     if (!data) return data.error();
-    try {
-        return nlohmann::ordered_json::parse(*data);
-    } catch (const std::exception& e) {
-        return detail::parseError(path, e);
-    }
+    auto value = base::ParseJSON(*data);
+    if (!value) return decodeError(path, value.error().Text());
+    return std::move(*value);
 }
 
 }  // namespace korvane::store

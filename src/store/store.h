@@ -32,8 +32,9 @@ base::Error WriteFile(const std::string& path, std::string_view data, mode_t per
 // Encodes `value` as JSON indented by two blanks (no final line break), then WriteFile.
 base::Error WriteJSON(const std::string& path, const nlohmann::ordered_json& value, mode_t perm);
 
-// Reads the file and parses it as one JSON value. Errors: ErrNotFound for a missing file, other read
-// errors unchanged, and "parse <base name>: <decoder's text>" wrapping a DecodeError for a malformed file.
+// Reads the file and parses it as one JSON value (base::ParseJSON: no deeper than its limit). Errors:
+// ErrNotFound for a missing file, other read errors unchanged, and "parse <base name>: <decoder's text>"
+// wrapping a DecodeError for a malformed or too deeply nested file.
 base::Result<nlohmann::ordered_json> ReadJSONValue(const std::string& path);
 
 // ReadJSONValue, then decodes the value into `target` through nlohmann's from_json for T. A value of the

@@ -1,6 +1,7 @@
 // The controller end to end against korvaned-sim: the link, every action, the catalogue and the clock rules.
 #include "harness.h"
 
+#include "base/gofmt.h"
 #include "ipc/config.h"
 #include "support/sim_process.h"
 
@@ -334,8 +335,13 @@ TEST(ControllerSession, OpenURLRefusesAnythingButWebPages) {
     EXPECT_EQ(c->State().Error, "Couldn't open your browser. Visit mailto:help@example.com instead.");
     EXPECT_EQ(gui::app::openBrowser("file:///etc/passwd").Text(),
               "refusing to open \"file:///etc/passwd\": not an http(s) link");
-    for (const char* url : {"HTTPS://x", "https://", "http:///device", "https://[/"}) {
-        EXPECT_TRUE(gui::app::openBrowser(url).Text().starts_with("refusing")) << url;
+    EXPECT_TRUE(gui::app::openBrowser("HTTPS://x").Text().starts_with("refusing"));
+    // A sign-in link from a hostile service: a web prefix is not enough without a host, or with control
+    // characters that would reach the handler's command line.
+    for (const char* link : {"https://", "https:///etc/passwd", "https://[/", "http://?x", "https://a.example/\n--help",
+                             "https://a.example/\x1b]0;x\x07"}) {
+        EXPECT_EQ(gui::app::openBrowser(link).Text(),
+                  "refusing to open " + base::Quote(link) + ": not an http(s) link");
     }
 }
 

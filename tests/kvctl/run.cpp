@@ -1,7 +1,8 @@
 #include "kvctl/run.h"
 
+#include "support/other_user.h"
+
 #include <fcntl.h>
-#include <grp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -51,6 +52,20 @@ Process::Process(const std::vector<std::string>& args, Options o) : terminal_(o.
     std::vector<std::string> argv{o.program.empty() ? KvctlBinary() : o.program};
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<std::string> env = cleanEnv(o.env);
+    if (o.uid >= 0) {
+        // The build may be in a directory the other user cannot enter.
+        auto copy = testsupport::ReachableCopy::Of(argv[0]);
+        if (!copy) {
+            o_.err = copy.error().Text();
+            return;
+        }
+        copy_ = std::move(*copy);
+        argv[0] = copy_->Path();
+        if (!copy_->LeakOptions().empty()) {
+            std::erase_if(env, [](const std::string& e) { return e.starts_with("LSAN_OPTIONS="); });
+            env.push_back(copy_->LeakOptions());
+        }
+    }
     auto cargv = cstrings(argv);
     auto cenv = cstrings(env);
     if (o.terminal) {
@@ -69,10 +84,7 @@ Process::Process(const std::vector<std::string>& args, Options o) : terminal_(o.
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) std::abort();
     pid_ = fork();
     if (pid_ == 0) {
-        if (o.uid >= 0 && (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(o.uid)) != 0 ||
-                           setuid(static_cast<uid_t>(o.uid)) != 0)) {
-            _exit(126);
-        }
+        if (o.uid >= 0) testsupport::BecomeUser(static_cast<uid_t>(o.uid));
         dup2(in[0], 0);
         dup2(out[1], 1);
         dup2(err[1], 2);
@@ -132,9 +144,12 @@ bool Process::WaitForErr(std::string_view text, std::chrono::milliseconds limit)
     return pump(limit, [&] { return o_.err.find(text) != std::string::npos; });
 }
 
-void Process::Signal(int sig) { kill(pid_, sig); }
+void Process::Signal(int sig) {
+    if (pid_ > 0) kill(pid_, sig);
+}
 
 Output Process::Wait(std::chrono::milliseconds limit) {
+    if (pid_ < 0) return o_;  // never started: o_.err says why
     pump(limit, [] { return false; });
     int status = 0;
     if (waitpid(pid_, &status, WNOHANG) == 0) {

@@ -7,9 +7,14 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace korvane::testsupport {
+class ReachableCopy;  // support/other_user.h (POSIX only)
+}
 
 namespace korvane::kvctltest {
 
@@ -23,7 +28,8 @@ struct Options {
     std::string input{};                     // standard input, then end of input
     bool terminal = false;                   // run on a pseudo-terminal
     bool keepInputOpen = false;              // leave standard input open (a person who has not typed yet)
-    int uid = -1;                            // run as this user (and group of the same number); -1: as we are
+    int uid = -1;                            // run a reachable copy as this user (and group of the same
+                                             // number); -1: as we are
     std::string program{};                   // the program to run with the arguments; empty: kvctl
 };
 
@@ -47,6 +53,7 @@ private:
     int outFd_ = -1, errFd_ = -1, inFd_ = -1;
     bool terminal_;
     Output o_;
+    std::unique_ptr<testsupport::ReachableCopy> copy_;  // what runs as another user
 };
 
 // The kvctl binary under test: $KORVANE_BIN/kvctl.

@@ -36,7 +36,7 @@ base::Result<std::unique_ptr<SimProcess>> SimProcess::Start(SimConfig cfg) {
     }
     if (cfg.tcp) args.insert(args.end(), {"--tcp", "127.0.0.1:0"});
     args.insert(args.end(), cfg.flags.begin(), cfg.flags.end());
-    if (auto err = p->spawn(args, cfg.env)) return err;
+    if (auto err = p->spawn(args, cfg)) return err;
     if (auto err = p->WaitReady(cfg.startTimeout)) {
         return base::Errorf("korvaned-sim did not start: {}\n{}", err, p->Output());
     }

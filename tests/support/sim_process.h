@@ -32,6 +32,8 @@ struct SimConfig {
     bool tcp = false;                        // also listen on 127.0.0.1 (a free port), token required
     std::map<std::string, std::string> env;  // extra environment for the process (KORVANE_TOKEN, …)
     std::string root;                        // use this root (kept afterwards) instead of a fresh one
+    int maxFiles = 0;                        // the process's limit on open descriptors; 0: inherited
+                                             // (POSIX only: Windows has no such limit)
     std::chrono::milliseconds startTimeout{10000};
 };
 
@@ -98,7 +100,7 @@ private:
     // simulator; the endpoint the simulator would take from its root by itself; starting the process.
     base::Error makeRoot(const std::string& given);
     std::string rootEndpoint() const;
-    base::Error spawn(const std::vector<std::string>& args, const std::map<std::string, std::string>& env);
+    base::Error spawn(const std::vector<std::string>& args, const SimConfig& config);
     std::string root_;
     std::string socket_;
     bool ownRoot_ = false;

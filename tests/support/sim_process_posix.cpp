@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,7 +31,7 @@ base::Error SimProcess::makeRoot(const std::string& given) {
 std::string SimProcess::Endpoint() const { return "unix:" + socket_; }
 std::string SimProcess::rootEndpoint() const { return Endpoint(); }
 
-base::Error SimProcess::spawn(const std::vector<std::string>& flags, const std::map<std::string, std::string>& env) {
+base::Error SimProcess::spawn(const std::vector<std::string>& flags, const SimConfig& config) {
     std::string bin = Binary();
     if (::access(bin.c_str(), X_OK) != 0) return base::Errorf("no simulator at {}", bin);
     std::vector<std::string> args = {bin};
@@ -45,7 +46,11 @@ base::Error SimProcess::spawn(const std::vector<std::string>& flags, const std::
             ::dup2(fd, 1);
             ::dup2(fd, 2);
         }
-        for (const auto& [k, v] : env) ::setenv(k.c_str(), v.c_str(), 1);
+        for (const auto& [k, v] : config.env) ::setenv(k.c_str(), v.c_str(), 1);
+        if (config.maxFiles > 0) {
+            rlimit files{static_cast<rlim_t>(config.maxFiles), static_cast<rlim_t>(config.maxFiles)};
+            ::setrlimit(RLIMIT_NOFILE, &files);
+        }
         ::unsetenv("KORVANE_ENDPOINT");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());

@@ -29,9 +29,9 @@ base::Error SimProcess::makeRoot(const std::string& given) {
 std::string SimProcess::Endpoint() const { return "npipe:" + socket_; }
 std::string SimProcess::rootEndpoint() const { return "npipe:korvaned-dev"; }
 
-base::Error SimProcess::spawn(const std::vector<std::string>& flags, const std::map<std::string, std::string>& env) {
+base::Error SimProcess::spawn(const std::vector<std::string>& flags, const SimConfig& config) {
     // The child inherits this environment: the tests run one simulator start at a time.
-    for (const auto& [k, v] : env) platform::Setenv(k, v);
+    for (const auto& [k, v] : config.env) platform::Setenv(k, v);
     platform::Setenv("KORVANE_ENDPOINT", "");
     if (auto err = platform::StartDetached(Binary() + ".exe", flags, root_ + "/sim.out")) return err;
     return {};

@@ -8,6 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
+#include <arpa/inet.h>
+#include <fmt/format.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -73,6 +76,7 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
         ->type_name("ENDPOINT");
     app.add_option("--tcp", o.tcp, "also listen on HOST:PORT, requiring the token in X-Korvane-Token")
         ->type_name("HOST:PORT");
+    app.add_flag("--tcp-public", o.tcpPublic, "allow --tcp on an address other computers can reach");
     app.add_option("--admin", admin, "the admin (fault) socket (default: the endpoint's path + \".admin\")")
         ->type_name("PATH");
     app.add_option("--group", o.group, "open the unix socket to this group (mode 0660; default owner only)")
@@ -135,7 +139,20 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
     o.paths = where->paths;
     o.root = where->root;
     if (o.tcp.empty()) o.tcp = where->tcp;
+    if (!o.tcp.empty() && !Loopback(o.tcp) && !o.tcpPublic) {
+        return usage(fmt::format("--tcp {} would accept connections from other computers, with only the access "
+                                 "token to keep them out; add --tcp-public to mean it",
+                                 o.tcp));
+    }
     return out;
+}
+
+bool Loopback(std::string_view hostPort) {
+    std::string host(hostPort.substr(0, hostPort.rfind(':')));
+    if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+    if (host.empty() || host == "localhost" || host == "::1") return true;
+    in_addr v4{};
+    return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
 std::string HelpText() {

@@ -5,6 +5,7 @@
 #include "options.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace korvane::sim {
@@ -28,6 +29,9 @@ struct ParsedServe {
     int exitCode = -1;
 };
 ParsedServe ParseServe(const std::vector<std::string>& args);
+
+// Whether "HOST:PORT" names this computer alone: a 127.x.x.x or ::1 address, "localhost" or no host.
+bool Loopback(std::string_view hostPort);
 
 // The long help of the whole program.
 std::string HelpText();

@@ -8,13 +8,30 @@
 namespace korvane::sim {
 
 void Subscriber::Push(std::string line) {
+    if (reset) return;
+    queued += line.size();
     lines.push_back(std::move(line));
+    if (queued > kMaxQueued) {
+        lines.clear();
+        queued = 0;
+        closed = reset = true;
+        if (abort) abort();
+    }
     wake.cancel();
+}
+
+std::string Subscriber::TakeAll() {
+    std::string all;
+    all.reserve(queued);
+    for (auto& line : lines) all += line;
+    lines.clear();
+    queued = 0;
+    return all;
 }
 
 std::shared_ptr<Subscriber> EventHub::Subscribe(std::string hello) {
     auto s = std::make_shared<Subscriber>(ex_, *this);
-    s->lines.push_back(std::move(hello));
+    s->Push(std::move(hello));
     subs_.push_back(s);
     return s;
 }

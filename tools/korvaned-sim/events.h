@@ -7,7 +7,9 @@
 #include <boost/asio/steady_timer.hpp>
 
 #include <chrono>
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -17,17 +19,27 @@ namespace korvane::sim {
 
 class EventHub;
 
+// Lines waiting for one stream's writer. A stream whose reader falls this far behind is dropped rather
+// than kept growing: a reader accepts lines of up to 1 MiB, so twice that is never reached by one that
+// reads.
+inline constexpr size_t kMaxQueued = 2u << 20;
+
 class Subscriber {
 public:
     explicit Subscriber(boost::asio::any_io_executor ex, EventHub& hub) : wake(ex), hub(hub) {}
 
     std::deque<std::string> lines;  // complete lines, each ending in "\n"
+    size_t queued = 0;              // their bytes
     bool closed = false;            // end the stream after the queued lines
     bool reset = false;             // end it at once, without the closing chunk (a broken connection)
     boost::asio::steady_timer wake; // cancelled to wake the writer
+    std::function<void()> abort;    // breaks the connection off, even in the middle of a write
     EventHub& hub;
 
+    // Queues a line; past kMaxQueued the stream is dropped (reset, queue emptied, connection aborted).
     void Push(std::string line);
+    // Every queued line, in order, as one text.
+    std::string TakeAll();
 };
 
 class EventHub {

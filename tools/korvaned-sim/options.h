@@ -35,6 +35,7 @@ struct Options {
     Paths paths;
     std::string root;      // the root directory in use, when one is (for commands shown to users)
     std::string tcp;       // "HOST:PORT" for the token-protected TCP listener; empty: none
+    bool tcpPublic = false;  // the TCP listener may be on an address other computers reach
     std::string group;     // open the unix socket to this group (mode 0660); empty: owner only
     uint64_t seed = 0;     // random seed; 0: a random one
     bool seeded = false;

@@ -42,9 +42,11 @@ const std::vector<std::pair<std::string_view, std::vector<std::string_view>>>& r
 
 }  // namespace
 
+bool Sim::Admits(std::string_view token) const { return !token_.empty() && sameToken(token, token_); }
+
 awaitable<Reply> Sim::Handle(Request r) {
     try {
-        if (r.viaTCP && (token_.empty() || !sameToken(r.token, token_))) {
+        if (r.viaTCP && !Admits(r.token)) {
             co_return Fail(401, ipc::code::Unauthorized, "missing or wrong access token (X-Korvane-Token)");
         }
         if (stopping_) co_return Fail(503, ipc::code::DaemonStopping, "the service is shutting down");
@@ -99,6 +101,10 @@ Reply Sim::getConfig() const { return OK(ipc::DumpJSON(config_)); }
 
 namespace {
 
+// The largest configuration document kept, as compact JSON: a few hundred bytes is typical, and the file is
+// written indented, which multiplies deeply nested text.
+constexpr size_t kMaxConfig = 64 * 1024;
+
 // Checks the keys this service knows inside a section; unknown keys are accepted and kept.
 std::optional<std::string> invalidKey(std::string_view section, const std::string& key, const ipc::Json& v) {
     auto want = [&](bool ok, std::string_view type) -> std::optional<std::string> {
@@ -136,15 +142,23 @@ Reply Sim::patchConfig(const Request& r) {
     }
     bool checkTurnedOn = section == "update" && keys.contains("check") && keys["check"] == true &&
                          !ipc::ConfigBool(config_, "update", "check");
-    for (const auto& [key, value] : keys.items()) {
-        config_[section][key] = value;
-        log("info", fmt::format("configuration: {}.{} = {}", section, key, ipc::DumpJSON(value)));
+    // Memory and disk change together or not at all.
+    ipc::Config next = config_;
+    for (const auto& [key, value] : keys.items()) next[section][key] = value;
+    std::string text = ipc::DumpJSON(next);
+    if (text.size() > kMaxConfig) {
+        return Fail(400, ipc::code::BadRequest,
+                    fmt::format("the configuration would be larger than {} KiB", kMaxConfig / 1024));
     }
-    if (auto err = store_.SaveConfig(config_)) {
+    if (auto err = store_.SaveConfig(next)) {
         return Fail(500, ipc::code::InternalError, fmt::format("save configuration: {}", err));
     }
+    config_ = std::move(next);
+    for (const auto& [key, value] : keys.items()) {
+        log("info", fmt::format("configuration: {}.{} = {}", section, key, ipc::DumpJSON(value)));
+    }
     if (checkTurnedOn) hub_.Publish(ipc::event::Update, ipc::Encode(check()));
-    return OK(ipc::DumpJSON(config_));
+    return OK(std::move(text));
 }
 
 }  // namespace korvane::sim

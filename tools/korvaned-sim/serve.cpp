@@ -1,5 +1,6 @@
 #include "serve.h"
 
+#include "cli.h"
 #include "paths/rules.h"
 #include "platform/env.h"
 #include "platform/path.h"
@@ -7,6 +8,7 @@
 #include "server.h"
 #include "sim.h"
 #include "store.h"
+#include "store/store.h"
 
 #include <boost/asio/signal_set.hpp>
 
@@ -95,6 +97,10 @@ int Serve(Options o, const std::vector<std::string>& argv) {
     if (o.restartCommand.empty()) o.restartCommand = fmt::format("kill -HUP {}", platform::ProcessID());
     std::string token = platform::Getenv("KORVANE_TOKEN");
     if (!o.tcp.empty()) {
+        if (!Loopback(o.tcp)) {
+            std::fprintf(stderr, "korvaned-sim: warning: the TCP listener on %s accepts connections from other "
+                                 "computers\n", o.tcp.c_str());
+        }
         if (token.empty()) token = newToken();
         if (auto err = store.WriteToken(token)) return fail(err);
     }
@@ -113,18 +119,21 @@ int Serve(Options o, const std::vector<std::string>& argv) {
             return fail(err);
         }
         if (!o.tcp.empty()) {
-            auto port = server.ListenTCP(o.tcp, [&](Request r) { return sim.Handle(std::move(r)); }, true);
+            auto port = server.ListenTCP(o.tcp, [&](Request r) { return sim.Handle(std::move(r)); },
+                                         [&](std::string_view token) { return sim.Admits(token); });
             if (!port) return fail(port.error());
             sim.SetTCPAddress(o.tcp.substr(0, o.tcp.rfind(':') + 1) + std::to_string(*port));
         }
         auto page = server.ListenTCP(fmt::format("127.0.0.1:{}", o.loginPort),
-                                     [&](Request r) { return sim.Page(std::move(r)); }, false);
+                                     [&](Request r) { return sim.Page(std::move(r)); });
         if (!page) return fail(page.error());
         sim.SetPageURL(fmt::format("http://127.0.0.1:{}", *page));
         std::string socket = o.paths.socket;
         sim.SetCloseListeners([&server] { server.Close(false); });
         sim.SetSocketMode([socket](unsigned m) { return ChmodSocket(socket, m); });
-        WriteFileAtomic(PidFile(o.paths), fmt::format("{}\n", platform::ProcessID()));
+        if (auto err = korvane::store::WriteFile(PidFile(o.paths), fmt::format("{}\n", platform::ProcessID()), 0644)) {
+            return fail(err);
+        }
 
         asio::signal_set signals(io, SIGINT, SIGTERM);
 #ifdef SIGHUP

@@ -11,6 +11,7 @@
 #ifndef _WIN32
 #include <boost/asio/local/stream_protocol.hpp>
 #endif
+#include <boost/asio/steady_timer.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
@@ -48,7 +49,15 @@ constexpr auto tuple = asio::as_tuple(asio::use_awaitable);
 
 namespace {
 
-constexpr size_t bodyLimit = 1 << 20;
+// A peer has this long to send a request's headers and body (or, between requests, to start the next
+// one): longer than a client keeps an idle connection (90 s), so a client always lets go of an idle one
+// first. On TCP, until one of its requests has carried the access token, only kUntrustedTimeout.
+constexpr auto kRequestTimeout = std::chrono::seconds(120);
+constexpr auto kUntrustedTimeout = std::chrono::seconds(2);
+// Connections one listener holds at once. TCP gets fewer, so strangers cannot use up the descriptors the
+// owner's local endpoint (unix socket or named pipe) needs.
+constexpr size_t kMaxLocalConnections = 512;
+constexpr size_t kMaxTCPConnections = 128;
 
 std::string envelopeBody(std::string_view code, std::string message) {
     ipc::Envelope e;
@@ -105,16 +114,18 @@ awaitable<void> stream(const std::shared_ptr<Socket>& sock, const std::shared_pt
     auto [hec, hn] = co_await http::async_write_header(*sock, sr, tuple);
     if (hec) co_return;
     asio::co_spawn(sock->get_executor(), watchPeer(sock, sub), asio::detached);
+    sub->abort = [weak = std::weak_ptr<Socket>(sock)] {
+        if (auto s = weak.lock()) {
+            beast::error_code ignored;
+            s->close(ignored);
+        }
+    };
 
     EventHub& hub = sub->hub;
     beast::error_code ec;
     while (!ec && !sub->reset) {
         if (!hub.Stalled() && !sub->lines.empty()) {
-            std::string batch;
-            while (!sub->lines.empty()) {
-                batch += sub->lines.front();
-                sub->lines.pop_front();
-            }
+            std::string batch = sub->TakeAll();
             co_await writeChunk(*sock, batch, ec);
             continue;
         }
@@ -157,15 +168,77 @@ awaitable<void> drain(Socket& sock) {
     }
 }
 
+// Closes a connection whose peer is too slow: armed while a request is awaited, disarmed once it is in.
 template <class Socket>
-awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaTCP) {
+class Watchdog {
+public:
+    explicit Watchdog(const std::shared_ptr<Socket>& sock) : timer_(sock->get_executor()), sock_(sock) {}
+    void Arm(std::chrono::steady_clock::duration limit) {
+        timer_.expires_after(limit);
+        timer_.async_wait([sock = sock_](const beast::error_code& ec) {
+            auto s = sock.lock();
+            if (ec || !s) return;
+            beast::error_code ignored;
+            s->close(ignored);
+        });
+    }
+    void Disarm() { timer_.cancel(); }
+
+private:
+    asio::steady_timer timer_;
+    std::weak_ptr<Socket> sock_;
+};
+
+// One connection counted against its listener's limit for as long as it lives.
+struct Slot {
+    std::shared_ptr<size_t> open;
+    explicit Slot(std::shared_ptr<size_t> o) : open(std::move(o)) { ++*open; }
+    ~Slot() { --*open; }
+    Slot(const Slot&) = delete;
+    Slot& operator=(const Slot&) = delete;
+};
+
+using Admits = std::function<bool(std::string_view token)>;
+
+Request toRequest(http::request<http::string_body>& msg, bool viaTCP) {
+    Request r;
+    r.method = std::string(msg.method_string());
+    std::string_view target = msg.target();
+    auto q = target.find('?');
+    r.path = std::string(target.substr(0, q));
+    if (q != std::string_view::npos) r.query = std::string(target.substr(q + 1));
+    r.contentType = std::string(msg[http::field::content_type]);
+    r.token = std::string(msg["X-Korvane-Token"]);
+    r.body = std::move(msg.body());
+    r.viaTCP = viaTCP;
+    return r;
+}
+
+template <class Socket>
+awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, Admits admits,
+                        std::shared_ptr<size_t> open) {
+    Slot slot(std::move(open));
+    const bool viaTCP = static_cast<bool>(admits);
+    bool trusted = !viaTCP;  // on TCP, once a request carried the token
+    Watchdog<Socket> dog(sock);
     beast::flat_buffer buf;
     for (;;) {
         http::request_parser<http::string_body> parser;
-        parser.body_limit(bodyLimit);
+        parser.body_limit(kMaxBody);
         parser.header_limit(64 * 1024);
+        dog.Arm(trusted ? kRequestTimeout : kUntrustedTimeout);
         auto [hec, hn] = co_await http::async_read_header(*sock, buf, parser, tuple);
         beast::error_code ec = hec;
+        if (!ec && viaTCP && !admits(parser.get()["X-Korvane-Token"])) {
+            // Refused before its body is read: a stranger gets nothing but the refusal.
+            auto refused = handler(toRequest(parser.get(), true));
+            Reply rep = co_await std::move(refused);
+            beast::error_code ignored;
+            co_await reply(*sock, parser.get().version(), false, rep, ignored);
+            co_await drain(*sock);
+            break;
+        }
+        if (viaTCP && !ec) trusted = true;
         if (!ec) {
             if (beast::iequals(parser.get()[http::field::expect], "100-continue")) {
                 http::response<http::empty_body> cont{http::status::continue_, parser.get().version()};
@@ -175,7 +248,7 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
             ec = bec;
         }
         if (ec) {
-            if (malformed(ec)) {
+            if (malformed(ec)) {  // still watched: the refusal and the drain end with the time limit
                 beast::error_code ignored;
                 Reply bad{400, "application/json",
                           envelopeBody(ipc::code::BadRequest, "malformed request: " + ec.message()), nullptr};
@@ -184,18 +257,9 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
             }
             break;
         }
+        dog.Disarm();
         auto& msg = parser.get();
-        Request r;
-        r.method = std::string(msg.method_string());
-        std::string_view target = msg.target();
-        auto q = target.find('?');
-        r.path = std::string(target.substr(0, q));
-        if (q != std::string_view::npos) r.query = std::string(target.substr(q + 1));
-        r.contentType = std::string(msg[http::field::content_type]);
-        r.token = std::string(msg["X-Korvane-Token"]);
-        r.body = std::move(msg.body());
-        r.viaTCP = viaTCP;
-        auto pending = handler(std::move(r));
+        auto pending = handler(toRequest(msg, viaTCP));
         Reply rep = co_await std::move(pending);
         if (rep.events) {
             co_await stream(sock, rep.events, msg.version());
@@ -210,8 +274,9 @@ awaitable<void> session(std::shared_ptr<Socket> sock, Handler handler, bool viaT
 }
 
 template <class Acceptor>
-awaitable<void> acceptLoop(std::shared_ptr<Acceptor> acc, Handler handler, bool viaTCP) {
+awaitable<void> acceptLoop(std::shared_ptr<Acceptor> acc, Handler handler, Admits admits, size_t limit) {
     using Socket = typename Acceptor::protocol_type::socket;
+    auto open = std::make_shared<size_t>(0);
     for (;;) {
         auto [ec, sock] = co_await acc->async_accept(tuple);
         if (ec == asio::error::operation_aborted || !acc->is_open()) co_return;
@@ -221,8 +286,13 @@ awaitable<void> acceptLoop(std::shared_ptr<Acceptor> acc, Handler handler, bool 
             co_await t.async_wait(tuple);
             continue;
         }
-        asio::co_spawn(acc->get_executor(), session(std::make_shared<Socket>(std::move(sock)), handler, viaTCP),
-                       asio::detached);
+        if (*open >= limit) {  // full: this one is closed at once and the descriptor is free again
+            beast::error_code ignored;
+            sock.close(ignored);
+            continue;
+        }
+        asio::co_spawn(acc->get_executor(),
+                       session(std::make_shared<Socket>(std::move(sock)), handler, admits, open), asio::detached);
     }
 }
 
@@ -254,6 +324,7 @@ struct PipeListener {
 };
 
 awaitable<void> pipeLoop(std::shared_ptr<PipeListener> l, Handler handler) {
+    auto open = std::make_shared<size_t>(0);
     while (!l->closed) {
         std::shared_ptr<Pipe> pipe = l->listening;
         auto ec = co_await connectPipe(*pipe);
@@ -265,7 +336,13 @@ awaitable<void> pipeLoop(std::shared_ptr<PipeListener> l, Handler handler) {
             continue;
         }
         l->listening = std::make_shared<Pipe>(pipe->get_executor(), *next);
-        if (!ec) asio::co_spawn(pipe->get_executor(), session(pipe, handler, false), asio::detached);
+        if (ec) continue;
+        if (*open >= kMaxLocalConnections) {  // full: this client is let go at once
+            beast::error_code ignored;
+            pipe->close(ignored);
+            continue;
+        }
+        asio::co_spawn(pipe->get_executor(), session(pipe, handler, Admits(), open), asio::detached);
     }
 }
 #else
@@ -348,12 +425,12 @@ base::Error Server::ListenUnix(const std::string& path, unsigned mode, const std
     if (!ChmodSocket(path, mode)) return base::Errorf("chmod {}: {}", path, std::strerror(errno));
     impl_->unixAcceptors.push_back(acc);
     impl_->unixPaths.push_back(path);
-    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), false), asio::detached);
+    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), Admits(), kMaxLocalConnections), asio::detached);
     return {};
 }
 #endif
 
-base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler, bool viaTCP) {
+base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler, Admits admits) {
     auto colon = hostPort.rfind(':');
     if (colon == std::string::npos) return base::Errorf("invalid TCP address {}: want HOST:PORT", hostPort);
     std::string host = hostPort.substr(0, colon), port = hostPort.substr(colon + 1);
@@ -378,7 +455,8 @@ base::Result<int> Server::ListenTCP(const std::string& hostPort, Handler handler
     if (ec) return base::Errorf("listen on {}: {}", hostPort, ec.message());
     int bound = acc->local_endpoint().port();
     impl_->tcpAcceptors.push_back(acc);
-    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), viaTCP), asio::detached);
+    asio::co_spawn(impl_->io, acceptLoop(acc, std::move(handler), std::move(admits), kMaxTCPConnections),
+                   asio::detached);
     return bound;
 }
 

@@ -4,6 +4,7 @@
 #include "ipc/json.h"
 #include "serve.h"
 #include "store.h"
+#include "store/store.h"
 #include "unixhttp.h"
 
 #include "platform/path.h"
@@ -33,7 +34,7 @@ struct Service {
 std::string markerPath(const Paths& p) { return p.stateDir + "/service.json"; }
 
 int pidOf(const Paths& p) {
-    auto text = ReadFile(PidFile(p));
+    auto text = store::ReadFile(PidFile(p));
     if (!text) return 0;
     int pid = std::atoi(text->c_str());
     return platform::ProcessAlive(pid) ? pid : 0;
@@ -48,7 +49,7 @@ base::Result<Service> load(const std::vector<std::string>& flags) {
     Service s;
     s.paths = parsed.options.paths;
     s.marker = markerPath(s.paths);
-    auto text = ReadFile(s.marker);
+    auto text = store::ReadFile(s.marker);
     if (!text) return s;
     s.installed = true;
     auto j = ipc::ParseJSON(*text);
@@ -148,7 +149,7 @@ int Setup(const std::vector<std::string>& args) {
             flags.insert(flags.begin(), {"--root", parsed.options.root});
         }
         ipc::Json j = {{"installed", true}, {"args", flags}};
-        if (auto err = WriteFileAtomic(markerPath(parsed.options.paths), j.dump(2) + "\n", 0600)) {
+        if (auto err = store::WriteFile(markerPath(parsed.options.paths), j.dump(2) + "\n", 0600)) {
             std::fprintf(stderr, "korvaned-sim: %s\n", err.Text().c_str());
             return 1;
         }

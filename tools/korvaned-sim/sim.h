@@ -50,6 +50,9 @@ public:
     Exit ExitMode() const { return exit_; }
     Duration RestartDowntime() const { return restartDowntime_; }
 
+    // Whether `token` is the access token the TCP listener requires (compared in constant time).
+    bool Admits(std::string_view token) const;
+
     // The three request handlers: the control plane, the admin (fault) socket and the sign-in page.
     boost::asio::awaitable<Reply> Handle(Request r);
     boost::asio::awaitable<Reply> Admin(Request r);

@@ -2,48 +2,38 @@
 
 #include "ipc/json.h"
 #include "platform/path.h"
+#include "platform/privatedir.h"
+#include "store/store.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace korvane::sim {
 
 namespace fs = std::filesystem;
 
-base::Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode) {
-    const fs::path target = platform::FilePath(path), tmp = platform::FilePath(path + ".tmp");
-    std::error_code ec;
-    fs::remove(tmp, ec);
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return base::Errorf("write {}: {}", path, std::strerror(errno));
-    // The permissions are set before anything is written, so a secret is never readable by others; the umask
-    // must not widen or narrow what the caller asked for.
-    fs::permissions(tmp, static_cast<fs::perms>(mode), fs::perm_options::replace, ec);
-    out.write(data.data(), static_cast<std::streamsize>(data.size()));
-    out.close();
-    if (!out) return base::Errorf("write {}: {}", path, std::strerror(errno));
-    fs::rename(tmp, target, ec);
-    if (ec) return base::Errorf("write {}: {}", path, ec.message());
-    return {};
-}
-
-base::Result<std::string> ReadFile(const std::string& path) {
-    std::ifstream in(platform::FilePath(path), std::ios::binary);
-    if (!in) return base::Errorf("read {}: {}", path, std::strerror(errno));
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+int OpenLog(const std::string& logDir) {
+    std::string path = (fs::path(logDir) / "korvaned.log").string();
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0) ::fchmod(fd, 0600);  // whatever the umask, and for a log left by an earlier version
+    return fd;
 }
 
 base::Error Store::EnsureDirs() const {
+    if (!paths_.runtimeDir.empty()) {
+        std::error_code ec;
+        fs::create_directories(platform::FilePath(paths_.runtimeDir).parent_path(), ec);
+        if (auto err = platform::EnsurePrivateDir(paths_.runtimeDir)) return err;
+    }
     const std::pair<fs::path, bool> dirs[] = {
         {platform::FilePath(paths_.configFile).parent_path(), false},
         {platform::FilePath(paths_.stateDir), true},
-        {platform::FilePath(paths_.logDir), false},
-        {platform::FilePath(paths_.runtimeDir), true},
+        {platform::FilePath(paths_.logDir), true},
         {platform::FilePath(paths_.socket).parent_path(), false},
     };
     for (const auto& [dir, ownerOnly] : dirs) {
@@ -79,7 +69,7 @@ base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
         if (auto err = SaveConfig(doc)) return err;
         return doc;
     }
-    auto text = ReadFile(paths_.configFile);
+    auto text = store::ReadFile(paths_.configFile);
     if (!text) return text.error();
     auto doc = ipc::ParseJSON(*text);
     if (!doc) return base::Wrap(doc.error(), "{}: {}", paths_.configFile, doc.error());
@@ -89,12 +79,12 @@ base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
 }
 
 base::Error Store::SaveConfig(const ipc::Config& doc) const {
-    return WriteFileAtomic(paths_.configFile, doc.dump(2) + "\n");
+    return store::WriteFile(paths_.configFile, doc.dump(2) + "\n", 0644);
 }
 
 Persisted Store::LoadState() const {
     Persisted s;
-    auto text = ReadFile(inDir(paths_.stateDir, "sim-state.json"));
+    auto text = store::ReadFile(inDir(paths_.stateDir, "sim-state.json"));
     if (!text) return s;
     auto j = ipc::ParseJSON(*text);
     if (!j || !j->is_object()) return s;
@@ -109,17 +99,20 @@ Persisted Store::LoadState() const {
 base::Error Store::SaveState(const Persisted& s) const {
     ipc::Json j = {{"version", s.version}, {"pending_version", s.pendingVersion}};
     j["account"] = s.account ? ipc::Json::parse(ipc::Encode(*s.account)) : ipc::Json(nullptr);
-    return WriteFileAtomic(inDir(paths_.stateDir, "sim-state.json"), j.dump(2) + "\n", 0600);
+    return store::WriteFile(inDir(paths_.stateDir, "sim-state.json"), j.dump(2) + "\n", 0600);
 }
 
 base::Error Store::WriteToken(std::string_view token) const {
-    return WriteFileAtomic(inDir(paths_.stateDir, "ipc.token"), std::string(token) + "\n", 0600);
+    return store::WriteFile(inDir(paths_.stateDir, "ipc.token"), std::string(token) + "\n", 0600);
 }
 
 void Store::AppendLog(std::string_view line) const {
     if (paths_.logDir.empty()) return;
-    std::ofstream out(platform::FilePath(paths_.logDir) / "korvaned.log", std::ios::app);
-    out << line << '\n';
+    int fd = OpenLog(paths_.logDir);
+    if (fd < 0) return;
+    std::string text = std::string(line) + "\n";
+    (void)!::write(fd, text.data(), text.size());
+    ::close(fd);
 }
 
 }  // namespace korvane::sim

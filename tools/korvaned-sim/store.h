@@ -23,7 +23,10 @@ class Store {
 public:
     explicit Store(Paths paths) : paths_(std::move(paths)) {}
 
-    // Creates the configuration, state, log and runtime directories (state and runtime owner-only).
+    // Creates the configuration, state, log and runtime directories; state and logs are made owner-only
+    // when created (the log holds sign-in codes). The runtime directory, where the socket and the pid file
+    // live, must be this user's alone (platform::EnsurePrivateDir: created 0700, or refused when another
+    // user owns it or can write to it).
     base::Error EnsureDirs() const;
 
     // The configuration document; a missing file gives the default one (with or without an "update" section)
@@ -38,7 +41,7 @@ public:
     // Writes the access token to "ipc.token" in the state directory, readable by the owner only.
     base::Error WriteToken(std::string_view token) const;
 
-    // Appends one line to korvaned.log in the log directory; failures are ignored.
+    // Appends one line to korvaned.log in the log directory (created 0600); failures are ignored.
     void AppendLog(std::string_view line) const;
 
     const Paths& paths() const { return paths_; }
@@ -47,8 +50,8 @@ private:
     Paths paths_;
 };
 
-// Writes `data` to `path` through a temporary file and a rename, with the given permission bits.
-base::Error WriteFileAtomic(const std::string& path, std::string_view data, unsigned mode = 0644);
-base::Result<std::string> ReadFile(const std::string& path);
+// The service's log file in `logDir`, opened for appending (created 0600, never through a symbolic link);
+// -1 when it cannot be opened.
+int OpenLog(const std::string& logDir);
 
 }  // namespace korvane::sim

@@ -2,11 +2,18 @@
 
 #include "cli/ui/spinner.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace korvane::cli::ui {
 
 namespace {
 
 constexpr std::string_view kReset = "\x1b[0m";
+
+// Every sequence the printer writes (style() and glyph()).
+constexpr std::string_view kOwnSequences[] = {kReset,         "\x1b[1m",   "\x1b[2m",   "\x1b[31m",  "\x1b[32m",
+                                              "\x1b[33m",     "\x1b[1;31m", "\x1b[1;32m", "\x1b[1;33m"};
 
 size_t runeCount(std::string_view s) {
     size_t n = 0;
@@ -14,7 +21,64 @@ size_t runeCount(std::string_view s) {
     return n;
 }
 
+// The length of the UTF-8 sequence at the start of `s` and its code point; 0 when it is not valid UTF-8
+// (overlong forms, surrogates and values past U+10FFFF included).
+size_t decodeRune(std::string_view s, char32_t& cp) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char b = byte(0);
+    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
+    if (n == 0 || n > s.size()) return 0;
+    cp = n == 1 ? b : b & (0x7F >> n);
+    for (size_t i = 1; i < n; ++i) {
+        if ((byte(i) & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (byte(i) & 0x3F);
+    }
+    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    return n;
+}
+
 }  // namespace
+
+std::string Clean(std::string_view text, const Caps& caps, bool singleLine) {
+    const std::string_view replacement = caps.Unicode ? "\uFFFD" : "?";
+    std::string out;
+    out.reserve(std::min(text.size(), kMaxText));
+    bool styled = false;
+    while (!text.empty()) {
+        if (out.size() >= kMaxText) {
+            out += caps.Unicode ? "\u2026" : "...";
+            if (styled) out += kReset;
+            break;
+        }
+        if (text.front() == '\x1b' && caps.Color) {
+            auto own = std::find_if(std::begin(kOwnSequences), std::end(kOwnSequences),
+                                    [&](std::string_view seq) { return text.starts_with(seq); });
+            if (own != std::end(kOwnSequences)) {
+                out += *own;
+                styled = true;
+                text.remove_prefix(own->size());
+                continue;
+            }
+        }
+        char32_t cp = 0;
+        size_t n = decodeRune(text, cp);
+        if (n == 0) {
+            out += replacement;
+            text.remove_prefix(1);
+            continue;
+        }
+        if (cp == '\n' && singleLine) {
+            out += ' ';
+        } else if ((cp < 0x20 && cp != '\t' && cp != '\n') || (cp >= 0x7F && cp <= 0x9F)) {
+            out += replacement;
+        } else {
+            out.append(text.substr(0, n));
+        }
+        text.remove_prefix(n);
+    }
+    return out;
+}
 
 Glyph glyph(Symbol s, bool unicode) {
     auto pick = [unicode](std::string_view u, std::string_view a) { return unicode ? u : a; };
@@ -35,10 +99,11 @@ std::string gap(std::string_view label) {
 }
 
 std::string Printer::style(std::string_view seq, std::string_view text) const {
-    if (!caps_.Color || seq.empty() || text.empty()) return std::string(text);
+    std::string clean = Clean(text, caps_);
+    if (!caps_.Color || seq.empty() || clean.empty()) return clean;
     std::string out;
-    out.reserve(seq.size() + text.size() + kReset.size());
-    out.append(seq).append(text).append(kReset);
+    out.reserve(seq.size() + clean.size() + kReset.size());
+    out.append(seq).append(clean).append(kReset);
     return out;
 }
 
@@ -50,7 +115,7 @@ std::string Printer::Bad(std::string_view t) const { return style("\x1b[31m", t)
 void Printer::Head(Symbol s, std::string_view label, std::string_view detail) const {
     Glyph g = glyph(s, caps_.Unicode);
     std::string line = "  " + style(g.color, g.glyph) + " " + style(g.label, label);
-    if (!detail.empty()) line.append(gap(label)).append(detail);
+    if (!detail.empty()) line.append(gap(label)).append(Clean(detail, caps_, true));
     write(line + "\n");
 }
 
@@ -59,25 +124,25 @@ void Printer::Section(std::string_view title) const { write("  " + Bold(title) +
 void Printer::Field(std::string_view key, std::string_view value) const {
     if (value.empty()) return;
     std::string line = "    " + Dim(key) + gap(key);
-    line.append(value).append("\n");
+    line.append(Clean(value, caps_, true)).append("\n");
     write(line);
 }
 
 void Printer::Result(Symbol s, std::string_view text) const {
     Glyph g = glyph(s, caps_.Unicode);
     std::string line = "  " + style(g.color, g.glyph) + " ";
-    line.append(text).append("\n");
+    line.append(Clean(text, caps_, true)).append("\n");
     write(line);
 }
 
 void Printer::Line(std::string_view text) const {
     std::string line = "  ";
-    line.append(text).append("\n");
+    line.append(Clean(text, caps_)).append("\n");
     write(line);
 }
 
 void Printer::Raw(std::string_view text) const {
-    std::string line(text);
+    std::string line = Clean(text, caps_);
     line.append("\n");
     write(line);
 }
@@ -90,7 +155,7 @@ std::string Printer::Join(std::initializer_list<std::string_view> parts) const {
     for (std::string_view p : parts) {
         if (p.empty()) continue;
         if (!out.empty()) out.append(sep);
-        out.append(p);
+        out.append(Clean(p, caps_, true));
     }
     return out;
 }

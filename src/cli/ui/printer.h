@@ -2,11 +2,15 @@
 //
 // Lines are indented by two spaces (four for fields); labels and keys are padded so values start in one
 // column whatever the styling; glyphs are coloured and Unicode only when the stream takes it.
+//
+// Much of what is printed comes from the service (messages, names, log lines), so every text handed to the
+// printer passes through Clean first: only the printer's own styling reaches the terminal as a sequence.
 #pragma once
 
 #include "cli/ui/caps.h"
 #include "cli/ui/stream.h"
 
+#include <cstddef>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -24,6 +28,15 @@ struct Glyph {
 Glyph glyph(Symbol s, bool unicode);
 
 class Spinner;
+
+// The longest text the printer writes in one piece; longer texts are cut and end in "…" ("..." in ASCII).
+inline constexpr size_t kMaxText = 2000;
+
+// `text` made safe for a terminal: every control character (escape, carriage return, bell, backspace, the
+// C1 range, delete) and every byte that is not UTF-8 becomes U+FFFD ("?" in ASCII), except tab, line breaks
+// unless `singleLine` (then a blank) and, with colour on, the exact styling sequences the printer itself
+// writes. Cut to kMaxText bytes.
+std::string Clean(std::string_view text, const Caps& caps, bool singleLine = false);
 
 class Printer {
 public:

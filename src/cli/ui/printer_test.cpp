@@ -105,6 +105,54 @@ TEST(Printer, ColourAndUnicode) {
               "  a \u00B7 b\n");
 }
 
+// Text from the service reaches the terminal as text: no sequence but the printer's own styling, no
+// carriage return, no bell, nothing that is not UTF-8, and nothing absurdly long.
+TEST(Printer, TextFromOutsideCannotDriveTheTerminal) {
+    const std::string c1 = "\xC2\x9B";  // U+009B, the one-character CSI
+    struct Case {
+        std::string in;
+        std::string plain, unicode;  // as printed with no colour and ASCII; with colour and Unicode
+    } cases[] = {
+        {"\x1b]0;pwned\x07title", "?]0;pwned?title", "\uFFFD]0;pwned\uFFFDtitle"},
+        {"\x1b[2Jwiped", "?[2Jwiped", "\uFFFD[2Jwiped"},
+        {"ok\rFAKE", "ok?FAKE", "ok\uFFFDFAKE"},
+        {"a\bb\x7f" + c1 + "1A", "a?b??1A", "a\uFFFDb\uFFFD\uFFFD1A"},
+        {"bad \xff\xc3 utf-8", "bad ?? utf-8", "bad \uFFFD\uFFFD utf-8"},
+        {"tab\tand Côte", "tab\tand Côte", "tab\tand Côte"},
+        // The printer's own styling is kept with colour on (it can only colour), dropped without.
+        {"\x1b[1mbold\x1b[0m", "?[1mbold?[0m", "\x1b[1mbold\x1b[0m"},
+        {"\x1b[8mhidden", "?[8mhidden", "\uFFFD[8mhidden"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Clean(c.in, Caps{}), c.plain) << c.in;
+        EXPECT_EQ(Clean(c.in, Caps{true, true, 80}), c.unicode) << c.in;
+    }
+
+    Buffer b;
+    Printer p(b, Caps{});
+    p.Field("Account", "Alex\x1b[2J\nDoe");
+    p.Result(Symbol::Fail, "conflict: \x1b]0;x\x07" "busy\r");
+    p.Line("line\x1b[1Aone\ntwo");
+    p.Raw("    https://evil.example/\x1b[8m.korvane.example");
+    p.Head(Symbol::On, "Connected", "Ger\rmany");
+    EXPECT_EQ(b.Text(),
+              "    Account        Alex?[2J Doe\n"
+              "  x conflict: ?]0;x?busy?\n"
+              "  line?[1Aone\ntwo\n"
+              "    https://evil.example/?[8m.korvane.example\n"
+              "  * Connected      Ger?many\n");
+
+    // A megabyte of message is cut to a screenful.
+    Buffer big;
+    Printer(big, Caps{}).Result(Symbol::Fail, std::string(1 << 20, 'x'));
+    EXPECT_EQ(big.Text(), "  x " + std::string(kMaxText, 'x') + "...\n");
+    Buffer bold;
+    Printer coloured(bold, Caps{true, true, 80});
+    coloured.Line(coloured.Bold(std::string(3000, 'y')));
+    EXPECT_TRUE(bold.Text().ends_with("y\u2026\x1b[0m\n")) << bold.Text().substr(bold.Text().size() - 20);
+    EXPECT_LT(bold.Text().size(), kMaxText + 20);
+}
+
 TEST(Printer, GapCountsCharactersNotBytes) {
     EXPECT_EQ(gap("Åland"), std::string(10, ' '));
     EXPECT_EQ(gap("a-very-long-label-indeed"), " ");

@@ -2,7 +2,7 @@
 #include "gui/app/controller.h"
 
 #include "base/gofmt.h"
-#include "base/url.h"
+#include "base/weblink.h"
 #include "gui/app/errors.h"
 #include "platform/browser.h"
 
@@ -193,8 +193,9 @@ void Controller::OpenURL(const std::string& url) {
 }
 
 base::Error openBrowser(const std::string& url) {
-    // Only a web page with a host: nothing else can be started through the URL handler.
-    if (base::WebHost(url).empty()) {
+    // The service names the sign-in page: only a web page with a host is handed to the browser.
+    auto link = base::ParseWebLink(url);
+    if ((!url.starts_with("https://") && !url.starts_with("http://")) || !link || !base::IsWebPage(*link)) {
         return base::Errorf("refusing to open {}: not an http(s) link", base::Quote(url));
     }
     if (auto err = platform::OpenURL(url)) return base::Wrap(err, "open a browser: {}", err);

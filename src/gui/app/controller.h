@@ -46,8 +46,9 @@ struct Options {
     std::function<ipc::Client(const ipc::Endpoint&, const std::string& token, std::chrono::nanoseconds timeout)> newClient;
 };
 
-// Opens only http:// and https:// links with a host, through the system's URL handler.
-// Errors: "refusing to open %q: not an http(s) link"; "open a browser: %w".
+// Opens only web pages (a link beginning with "http://" or "https://", with a host and no control
+// characters), through the system's URL handler. Errors: "refusing to open %q: not an http(s) link";
+// "open a browser: %w".
 base::Error openBrowser(const std::string& url);
 
 class Controller : public std::enable_shared_from_this<Controller> {

@@ -4,6 +4,7 @@
 #include "gui/app/website.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
+#include "platform/privatedir.h"
 #include "platform/texts.h"
 
 #include <algorithm>
@@ -57,6 +58,10 @@ std::string Friendly(const base::Error& err) {
     }
     if (base::Is(err, ipc::ErrUnreachable)) return std::string(text::NotRunning);
     if (const auto* e = base::As<ipc::Error>(err)) return forCode(*e);
+    if (base::Is(err, platform::ErrUnsafeDir)) {
+        return fmt::format("Korvane won't use a folder that another account can change ({}). {}", err,
+                           platform::UnsafeDirAdvice());
+    }
     return capitalise(err.Text());
 }
 

@@ -5,6 +5,7 @@
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
+#include "platform/privatedir.h"
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,9 @@ TEST(Friendly, ByKindOfError) {
         {base::New("connection reset by peer"), "Connection reset by peer"},
         {base::New("dial: connection refused"), "Connection refused"},
         {base::New("open a browser: access is denied"), "Open a browser: access is denied"},
+        {base::Wrap(platform::ErrUnsafeDir, "unsafe directory /tmp/korvane-7: it is a symbolic link"),
+         "Korvane won't use a folder that another account can change (unsafe directory /tmp/korvane-7: it is a "
+         "symbolic link). Remove it, or set XDG_RUNTIME_DIR to a directory only you can write to."},
     };
     for (const auto& c : cases) EXPECT_EQ(Friendly(c.err), c.want) << c.err.Text();
     EXPECT_TRUE(WebsiteURL().starts_with("https://"));

@@ -46,10 +46,14 @@ TEST(Prefs, RoundTripKeepsKeysOmitsEmptiesAndUsesTheFileFormat) {
 
 TEST(Prefs, AnythingUnreadableGivesDefaults) {
     TempDir t;
-    for (std::string content : {"", "{", "[]", "{\"seen_onboarding\": \"yes\"}", "{\"locations_at\": \"soon\"}",
-                                "{\"locations\": [1]}"}) {
+    // Nested a hundred thousand levels deep (about 200 KB), in a key the reader copies and in one it skips.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    for (std::string content : {std::string(), std::string("{"), std::string("[]"),
+                                std::string("{\"seen_onboarding\": \"yes\"}"), std::string("{\"locations_at\": \"soon\"}"),
+                                std::string("{\"locations\": [1]}"), "{\"seen_onboarding\": true, \"locations\": " + deep + "}",
+                                "{\"seen_onboarding\": true, \"future\": " + deep + "}"}) {
         std::ofstream(t.path / "gui.json") << content;
-        EXPECT_EQ(gui::prefs::LoadFrom(t.path / "gui.json"), Prefs{}) << content;
+        EXPECT_EQ(gui::prefs::LoadFrom(t.path / "gui.json"), Prefs{}) << content.substr(0, 60);
     }
     EXPECT_EQ(gui::prefs::LoadFrom(t.path / "missing.json"), Prefs{});
     EXPECT_FALSE(fs::exists(t.path / "missing.json"));

@@ -1,6 +1,7 @@
 #include "gui/supervisor/supervisor.h"
 
 #include "base/gofmt.h"
+#include "platform/privatedir.h"
 #include "platform/process.h"
 #include "platform/texts.h"
 
@@ -37,6 +38,11 @@ constexpr std::string_view NeedsInstall =
     "build a tunnel.";
 }  // namespace msg
 
+std::string unsafeFolder(const base::Error& err) {
+    return fmt::format("Korvane won't use a folder that another account can change ({}). {}", err,
+                       platform::UnsafeDirAdvice());
+}
+
 std::string refusedAgain() {
     return fmt::format(
         "Korvane's background service is running, but this account isn't allowed to control it. {}or reinstall "
@@ -64,6 +70,12 @@ base::Result<discover::Found> Supervisor::Ensure(const base::Context& ctx, const
     if (auto err = ctx.Err()) return err;
     const base::Error findErr = found.error();
     const bool denied = base::Is(findErr, discover::ErrAccessDenied);
+    if (base::Is(findErr, platform::ErrUnsafeDir)) {
+        // Another account controls the folder the service would listen in: setting the service up again
+        // cannot help, and nothing there may be trusted.
+        report("blocked", unsafeFolder(findErr));
+        return findErr;
+    }
 
     auto program = daemonBinary();
     if (!program) {

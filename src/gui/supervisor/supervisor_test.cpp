@@ -1,6 +1,7 @@
 #include "gui/supervisor/supervisor.h"
 
 #include "ipc/endpoint.h"
+#include "platform/privatedir.h"
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,16 @@ TEST(Supervisor, FailuresReportBlockedWithTheirSentence) {
              h.elevation = {platform::ErrElevationDeclined};
          },
          kNeedsAccess, "administrator approval was declined"},
+        // Another user's folder: nothing is set up, nothing is run with approval.
+        {"unsafe runtime directory",
+         [](FakeHost& h) {
+             h.finds = {base::Wrap(platform::ErrUnsafeDir, "unsafe directory /tmp/korvane-1000: it belongs to uid 65534, "
+                                                           "not to this user (uid 1000)")};
+         },
+         "Korvane won't use a folder that another account can change (unsafe directory /tmp/korvane-1000: it "
+         "belongs to uid 65534, not to this user (uid 1000)). Remove it, or set XDG_RUNTIME_DIR to a directory only "
+         "you can write to.",
+         "unsafe directory /tmp/korvane-1000: it belongs to uid 65534, not to this user (uid 1000)"},
     };
     for (const auto& c : cases) {
         auto host = std::make_shared<FakeHost>();
@@ -186,6 +197,9 @@ TEST(Supervisor, FailuresReportBlockedWithTheirSentence) {
         EXPECT_EQ(r.result.error().Text(), c.error) << c.name;
         EXPECT_EQ(r.reports.back().first, "blocked") << c.name;
         EXPECT_EQ(r.last(), c.sentence) << c.name;
+        if (c.name == "unsafe runtime directory") {
+            EXPECT_TRUE(host->elevated.empty());
+        }
     }
     // The declined prompt is recognisable by identity.
     auto host = std::make_shared<FakeHost>();
