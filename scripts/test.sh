@@ -50,6 +50,7 @@ step "Windows build"
 scripts/build-windows.sh
 step "Windows tests under Wine"
 scripts/wine-test.sh build-windows
+skips build-windows
 
 step "Fuzz targets"
 CXX=clang++ cmake -S . -B $root/fuzz "${debug[@]}" -DKORVANE_FUZZ=ON -DKORVANE_GUI=OFF \

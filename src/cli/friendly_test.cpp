@@ -65,8 +65,8 @@ TEST(Friendly, Errors) {
         {base::Wrap(svc("daemon_stopping", "x"), "connect: {}", "x"), "Korvane is shutting down."},
         {base::New("aborted"), "Aborted"},
         {base::Wrap(platform::ErrUnsafeDir, "unsafe directory /tmp/korvane-0: it belongs to uid 65534, not to this user (uid 0)"),
-         "Unsafe directory /tmp/korvane-0: it belongs to uid 65534, not to this user (uid 0)\n"
-         "Remove it, or set XDG_RUNTIME_DIR to a directory only you can write to."},
+         "Unsafe directory /tmp/korvane-0: it belongs to uid 65534, not to this user (uid 0)\n" +
+             std::string(platform::UnsafeDirAdvice())},
     };
     for (const auto& c : cases) EXPECT_EQ(friendlyWith(c.err, "HINT"), c.want) << c.err.Text();
 }

@@ -18,11 +18,13 @@ extern const base::Error ErrUnsafeDir;
 // owned by this user and writable by nobody else. Errors: "unsafe directory <dir>: <why>" wrapping
 // ErrUnsafeDir ("it belongs to uid N, not to this user (uid M)", "it is writable by other users (mode
 // 0777)", "it is a symbolic link", "it is not a directory"); "create <dir>: <reason>" when it cannot be
-// created (a missing parent, say). On Windows, where nothing lives in such directories, it does nothing.
+// created (a missing parent, say). On Windows, where these directories are under the user's profile and
+// so already the user's alone, it only creates a missing one and refuses a file in its place ("it is not a
+// directory").
 base::Error EnsurePrivateDir(const std::string& dir);
 
 // What a person can do about an unsafe runtime directory: "Remove it, or set XDG_RUNTIME_DIR to a
-// directory only you can write to." (empty on Windows).
+// directory only you can write to." ("Remove it." on Windows).
 std::string_view UnsafeDirAdvice();
 
 }  // namespace korvane::platform

@@ -45,7 +45,8 @@ Output RunHidden(const base::Context& ctx, const std::string& program, const std
 
 // Starts `program args` in the background and does not wait for it: detached from this process (its own
 // session on POSIX; no console and its own process group on Windows), stdin from the null device, stdout and
-// stderr appended to `logFile`. Errors: the log file or the program could not be opened or started.
+// stderr appended to `logFile` (a private log, opened as AppendPrivateLog does: files.h). Errors: the log
+// file or the program could not be opened or started.
 base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
                           const std::string& logFile);
 

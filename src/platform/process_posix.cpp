@@ -1,4 +1,5 @@
 #include "platform/process.h"
+#include "platform/files_posix.h"
 #include "platform/process_impl.h"
 
 #include "base/gofmt.h"
@@ -240,7 +241,7 @@ base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& 
 
 base::Error StartDetached(const std::string& program, const std::vector<std::string>& args,
                           const std::string& logFile) {
-    int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    int log = openPrivateLog(logFile);
     if (log < 0) return sysError("open " + logFile, errno);
     // Double fork: the service is adopted by init in a session of its own, so it outlives us and no zombie
     // is left behind. A pipe reports an exec failure of the grandchild back to us.

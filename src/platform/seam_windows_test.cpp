@@ -1,7 +1,9 @@
 // The Win32 side of the platform seam, run under Wine in CI. What Wine cannot show (a declined
 // administrator prompt, a pipe that refuses this user) is covered through the seam's stand-ins elsewhere.
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/path.h"
+#include "platform/privatedir.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
 #include "platform/texts.h"
@@ -33,6 +35,24 @@ TEST(WindowsPaths, NonAsciiFileNamesAreKeptAsUTF8) {
     EXPECT_NE(text.find("korvane-\xC3\xBC\xE6\x97\xA5"), std::string::npos) << text;
     { std::ofstream(FilePath(text)) << "x"; }
     EXPECT_TRUE(std::filesystem::exists(dir / L"token.txt"));
+    std::filesystem::remove_all(dir);
+}
+
+TEST(WindowsFiles, LogsAppendAndPrivateDirectoriesAreMade) {
+    const auto dir = std::filesystem::temp_directory_path() / L"korvane-\u00FCfiles";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string run = PathText(dir / L"run"), log = PathText(dir / L"k\u00F6rvaned.log");
+    EXPECT_FALSE(EnsurePrivateDir(run));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / L"run"));
+    EXPECT_FALSE(EnsurePrivateDir(run)) << "an existing directory is fine";
+    EXPECT_FALSE(AppendPrivateLog(log, "one\n"));
+    EXPECT_FALSE(AppendPrivateLog(log, "two\n"));
+    EXPECT_EQ(*ReadWholeFile(log), "one\ntwo\n");
+    auto err = EnsurePrivateDir(log);
+    EXPECT_TRUE(base::Is(err, ErrUnsafeDir)) << err.Text();
+    EXPECT_EQ(err.Text(), "unsafe directory " + log + ": it is not a directory");
+    EXPECT_TRUE(base::Is(ReadWholeFile(PathText(dir / L"none")).error(), ErrNotExist));
     std::filesystem::remove_all(dir);
 }
 

@@ -7,7 +7,6 @@
 
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace korvane::store {
 
@@ -25,12 +24,13 @@ base::Result<std::string> ReadFile(const std::string& path);
 
 // Replaces the file at `path` atomically: the directory is created (0700, with parents) when missing, the
 // data goes to a temporary ".tmp-<random>" file beside it, which is flushed to stable storage, given
-// `perm` and renamed over `path`; the directory is flushed too. On failure the first error is returned,
-// `path` keeps its old content and no temporary file is left behind.
-base::Error WriteFile(const std::string& path, std::string_view data, mode_t perm);
+// `perm` (POSIX permission bits; on Windows the file has its directory's access) and renamed over `path`;
+// the directory is flushed too. On failure the first error is returned, `path` keeps its old content and no
+// temporary file is left behind.
+base::Error WriteFile(const std::string& path, std::string_view data, unsigned perm);
 
 // Encodes `value` as JSON indented by two blanks (no final line break), then WriteFile.
-base::Error WriteJSON(const std::string& path, const nlohmann::ordered_json& value, mode_t perm);
+base::Error WriteJSON(const std::string& path, const nlohmann::ordered_json& value, unsigned perm);
 
 // Reads the file and parses it as one JSON value (base::ParseJSON: no deeper than its limit). Errors:
 // ErrNotFound for a missing file, other read errors unchanged, and "parse <base name>: <decoder's text>"

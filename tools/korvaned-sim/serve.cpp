@@ -157,7 +157,7 @@ int Serve(Options o, const std::vector<std::string>& argv) {
         downtime = sim.RestartDowntime();
         server.Close(false);
     }
-    if (exit == Exit::Restart) reexec(argv, downtime, o.paths.logDir + "/korvaned.log");
+    if (exit == Exit::Restart) reexec(argv, downtime, LogFile(o.paths));
     std::error_code ignored;
     std::filesystem::remove(platform::FilePath(PidFile(o.paths)), ignored);
     return 0;

@@ -69,7 +69,7 @@ int start(const Service& s) {
         std::printf("korvaned: already running\n");
         return 0;
     }
-    std::string log = s.paths.logDir + "/korvaned.log";
+    std::string log = LogFile(s.paths);
     std::vector<std::string> argv = {"serve"};
     argv.insert(argv.end(), s.args.begin(), s.args.end());
     if (auto err = platform::StartDetached(SelfPath(), argv, log)) {

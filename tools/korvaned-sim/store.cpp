@@ -1,28 +1,16 @@
 #include "store.h"
 
 #include "ipc/json.h"
+#include "platform/files.h"
 #include "platform/path.h"
 #include "platform/privatedir.h"
 #include "store/store.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <filesystem>
 
 namespace korvane::sim {
 
 namespace fs = std::filesystem;
-
-int OpenLog(const std::string& logDir) {
-    std::string path = (fs::path(logDir) / "korvaned.log").string();
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0) ::fchmod(fd, 0600);  // whatever the umask, and for a log left by an earlier version
-    return fd;
-}
 
 base::Error Store::EnsureDirs() const {
     if (!paths_.runtimeDir.empty()) {
@@ -62,6 +50,8 @@ ipc::Config defaultConfig(bool updateSection) {
 }
 
 }  // namespace
+
+std::string LogFile(const Paths& p) { return p.logDir.empty() ? std::string() : inDir(p.logDir, "korvaned.log"); }
 
 base::Result<ipc::Config> Store::LoadConfig(bool updateSection) const {
     if (!fs::exists(platform::FilePath(paths_.configFile))) {
@@ -108,11 +98,7 @@ base::Error Store::WriteToken(std::string_view token) const {
 
 void Store::AppendLog(std::string_view line) const {
     if (paths_.logDir.empty()) return;
-    int fd = OpenLog(paths_.logDir);
-    if (fd < 0) return;
-    std::string text = std::string(line) + "\n";
-    (void)!::write(fd, text.data(), text.size());
-    ::close(fd);
+    (void)platform::AppendPrivateLog(LogFile(paths_), std::string(line) + "\n");
 }
 
 }  // namespace korvane::sim

@@ -50,8 +50,8 @@ private:
     Paths paths_;
 };
 
-// The service's log file in `logDir`, opened for appending (created 0600, never through a symbolic link);
-// -1 when it cannot be opened.
-int OpenLog(const std::string& logDir);
+// The service's log file: korvaned.log in the log directory (empty without one). It is private to the
+// user (platform::AppendPrivateLog): it holds sign-in codes.
+std::string LogFile(const Paths& p);
 
 }  // namespace korvane::sim
