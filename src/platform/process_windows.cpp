@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace korvane::platform {
@@ -131,6 +132,20 @@ base::Result<std::string> Executable() {
     return win32::Narrow(path);
 }
 
+namespace {
+
+// A drive's root and below ("C:\…", "C:/…") or a network share ("\\server\…"); not "", ".", "bin",
+// "\tools" (the current drive's) or "C:tools" (the drive's current directory).
+bool absoluteDir(std::string_view dir) {
+    auto sep = [](char c) { return c == '\\' || c == '/'; };
+    if (dir.size() >= 3 && std::isalpha(static_cast<unsigned char>(dir[0])) && dir[1] == ':' && sep(dir[2])) {
+        return true;
+    }
+    return dir.size() >= 3 && sep(dir[0]) && sep(dir[1]);
+}
+
+}  // namespace
+
 base::Result<std::string> LookPath(std::string_view name) {
     std::string file(name);
     if (file.find_first_of("\\/") != std::string::npos) {
@@ -143,7 +158,9 @@ base::Result<std::string> LookPath(std::string_view name) {
         std::string dir = path.substr(start, end - start);
         start = end + 1;
         if (dir.size() >= 2 && dir.front() == '"' && dir.back() == '"') dir = dir.substr(1, dir.size() - 2);
-        if (dir.empty()) continue;
+        // An empty or relative entry would mean the working directory (or the current one of a drive), where
+        // anyone may have left a program of that name: only absolute entries are searched.
+        if (!absoluteDir(dir)) continue;
         const char last = dir.back();
         if (auto found = executableAt(dir + (last == '\\' || last == '/' ? "" : "\\") + file); !found.empty()) {
             return found;

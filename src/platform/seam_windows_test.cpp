@@ -97,6 +97,31 @@ TEST(WindowsProcess, FindsProgramsAndRunsThemHidden) {
     EXPECT_TRUE(none.err.Text().starts_with("exec: \"C:\\\\nowhere\\\\korvaned.exe\": ")) << none.err.Text();
 }
 
+// A program left in the working directory is never found by name, whatever PATH says.
+TEST(WindowsProcess, RelativePathEntriesAreNotSearched) {
+    auto cmd = LookPath("cmd");
+    ASSERT_TRUE(cmd) << cmd.error().Text();
+    const auto dir = std::filesystem::temp_directory_path() / L"korvane-lookpath";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / L"bin");
+    std::filesystem::copy_file(FilePath(*cmd), dir / L"korvaned.exe");
+    std::filesystem::copy_file(FilePath(*cmd), dir / L"bin" / L"korvaned.exe");
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const std::string path = Getenv("PATH");
+    for (const char* hostile : {";", ".", ".;bin", "bin\\", "bin;;"}) {
+        Setenv("PATH", hostile);
+        auto found = LookPath("korvaned");
+        EXPECT_FALSE(found) << "PATH=" << hostile << " found " << *found;
+    }
+    Setenv("PATH", PathText(dir / L"bin"));
+    auto found = LookPath("korvaned");
+    EXPECT_TRUE(found && found->ends_with("bin\\korvaned.exe")) << (found ? *found : found.error().Text());
+    Setenv("PATH", path);
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(WindowsProcess, TimeLimitEndsTheChild) {
     // ping waits a second between echoes to the loopback address: long enough to be cut short.
     auto start = std::chrono::steady_clock::now();
