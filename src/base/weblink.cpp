@@ -6,6 +6,18 @@
 
 namespace korvane::base {
 
+namespace {
+
+// What may stand in a URL's host (and port) as it is written: letters, digits, non-ASCII bytes and the
+// punctuation URLs allow there. A blank, "{", "|", "\\", "^" or "`" there is not a host at all.
+bool hostChar(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 0x80 || std::isalnum(u) ||
+           std::string_view("-._~!$&'()*+,;=:[]<>\"%").find(c) != std::string_view::npos;
+}
+
+}  // namespace
+
 Result<WebLink> ParseWebLink(std::string_view text) {
     auto fail = [text](std::string_view why) { return Errorf("parse {}: {}", Quote(text), why); };
     for (unsigned char c : text) {
@@ -37,7 +49,11 @@ Result<WebLink> ParseWebLink(std::string_view text) {
     if (rest.starts_with("//")) {
         rest.remove_prefix(2);
         std::string_view host = rest.substr(0, rest.find_first_of("/?#"));
+        // The user information ends at the authority's last "@": "a@b@host" is a user "a@b" at "host".
         if (auto at = host.rfind('@'); at != std::string_view::npos) host.remove_prefix(at + 1);
+        for (char c : host) {
+            if (!hostChar(c)) return fail(fmt::format("invalid character {} in host name", Quote(std::string(1, c))));
+        }
         if (host.starts_with('[')) {
             host = host.substr(0, host.find(']') + 1);
             if (host.size() <= 2) host = {};
@@ -50,7 +66,7 @@ Result<WebLink> ParseWebLink(std::string_view text) {
 }
 
 bool IsWebPage(const WebLink& link) {
-    return (link.Scheme == "https" || link.Scheme == "http") && !link.Host.empty();
+    return (link.Scheme == "https" || link.Scheme == "http") && !link.Host.empty() && link.Host.size() <= 253;
 }
 
 }  // namespace korvane::base

@@ -16,10 +16,11 @@ struct WebLink {
 };
 
 // Parses a link as a URL. Errors: "parse %q: invalid control character in URL", "parse %q: invalid URL
-// escape" (a "%" not followed by two hex digits), "parse %q: missing protocol scheme" (a leading ":").
+// escape" (a "%" not followed by two hex digits), "parse %q: missing protocol scheme" (a leading ":"),
+// "parse %q: invalid character %q in host name" (a blank, "{", "|", "\\"… in the authority).
 Result<WebLink> ParseWebLink(std::string_view text);
 
-// Whether the link is a web page: scheme http or https, and a host.
+// Whether the link is a web page: scheme http or https, and a host that a name can be (at most 253 bytes).
 bool IsWebPage(const WebLink& link);
 
 }  // namespace korvane::base

@@ -1,6 +1,6 @@
 #include "gui/screen/login.h"
 
-#include "base/url.h"
+#include "base/weblink.h"
 #include "gui/app/website.h"
 #include "gui/kit/status.h"
 #include "gui/screen/banner.h"
@@ -158,7 +158,8 @@ Dimensions Login::invitation(const Ctx& ctx, Context gtx) {
 Dimensions Login::approval(const Ctx& ctx, Context gtx) {
     const ipc::LoginState& login = ctx.State.Login;
     // Where the sign-in page really is, so a person sees where the link sends them before approving there.
-    std::string_view host = base::WebHost(login.VerificationURI);
+    auto link = base::ParseWebLink(login.VerificationURI);
+    const std::string host = link && base::IsWebPage(*link) ? link->Host : std::string();
     std::vector<ui::FlexChild> kids{
         Rigid(ctx.Th.MarkLayout(56)),
         kit::VSpace(16),
@@ -174,14 +175,14 @@ Dimensions Login::approval(const Ctx& ctx, Context gtx) {
     };
     if (!host.empty()) {
         kids.push_back(kit::VSpace(10));
-        kids.push_back(padded(24, [&ctx, host](Context gtx) {
+        kids.push_back(padded(24, [&ctx, &host](Context gtx) {
             gtx.Constraints.Min.X = 0;
             return row().Layout(gtx, {
                 Rigid([&](Context gtx) {
                     return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextTertiary).Lines(1), "Sign-in page at ");
                 }),
                 Rigid([&](Context gtx) {
-                    return ctx.Th.Label(gtx, theme::FootnoteStrong.With(theme::TextPrimary), std::string(host));
+                    return ctx.Th.Label(gtx, theme::FootnoteStrong.With(theme::TextPrimary), host);
                 }),
             });
         }));
