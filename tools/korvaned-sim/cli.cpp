@@ -8,9 +8,9 @@
 
 #include <CLI/CLI.hpp>
 
-#include <arpa/inet.h>
 #include <fmt/format.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -147,12 +147,34 @@ ParsedServe ParseServe(const std::vector<std::string>& argsIn) {
     return out;
 }
 
+namespace {
+
+// Whether `host` is an IPv4 address in 127.0.0.0/8, written as four decimal numbers up to 255 without
+// leading zeros.
+bool loopbackV4(std::string_view host) {
+    unsigned first = 0;
+    for (int i = 0; i < 4; ++i) {
+        auto dot = host.find('.');
+        if ((dot != std::string_view::npos) != (i < 3)) return false;
+        std::string_view part = host.substr(0, dot);
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), value);
+        if (part.empty() || part.size() > 3 || (part.size() > 1 && part[0] == '0') || ec != std::errc() ||
+            end != part.data() + part.size() || value > 255) {
+            return false;
+        }
+        if (i == 0) first = value;
+        host.remove_prefix(i < 3 ? dot + 1 : host.size());
+    }
+    return first == 127;
+}
+
+}  // namespace
+
 bool Loopback(std::string_view hostPort) {
-    std::string host(hostPort.substr(0, hostPort.rfind(':')));
+    std::string_view host = hostPort.substr(0, hostPort.rfind(':'));
     if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-    if (host.empty() || host == "localhost" || host == "::1") return true;
-    in_addr v4{};
-    return ::inet_pton(AF_INET, host.c_str(), &v4) == 1 && (ntohl(v4.s_addr) >> 24) == 127;
+    return host.empty() || host == "localhost" || host == "::1" || loopbackV4(host);
 }
 
 std::string HelpText() {
