@@ -1,4 +1,4 @@
-// No icon backend on this platform yet: no notification area and no other instance.
+// Until the platform has its icon backend: no notification area and no other instance.
 #include "gui/tray/tray.h"
 
 namespace korvane::gui::tray {
