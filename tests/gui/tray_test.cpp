@@ -4,6 +4,7 @@
 
 #include "gui/theme/theme.h"
 #include "kvctl/run.h"
+#include "support/eventually.h"
 #include "support/notification_area.h"
 #include "support/sim_process.h"
 
@@ -21,18 +22,13 @@ using namespace std::chrono_literals;
 using kvctltest::Process;
 using nlohmann::json;
 
+bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 30s) {
+    return testsupport::Eventually(check, limit);
+}
+
 std::string guiBinary() {
     const char* bin = std::getenv("KORVANE_BIN");
     return std::string(bin ? bin : "build/bin") + "/korvane-gui";
-}
-
-bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    return true;
 }
 
 class GuiTray : public ::testing::Test {

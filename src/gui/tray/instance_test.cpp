@@ -1,6 +1,7 @@
 // The single-instance lock and socket, in a private directory of the test's own.
 #include "gui/tray/instance.h"
 
+#include "support/eventually.h"
 #include "support/other_user.h"
 
 #include <gtest/gtest.h>
@@ -21,12 +22,7 @@ using namespace std::chrono_literals;
 namespace {
 
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 5s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(10ms);
-    }
-    return true;
+    return testsupport::Eventually(check, limit);
 }
 
 // What a peer gets back for raw bytes sent to the socket in dir: the listener's whole answer.

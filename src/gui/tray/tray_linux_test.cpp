@@ -3,6 +3,7 @@
 
 #include "gui/theme/theme.h"
 #include "platform/env.h"
+#include "support/eventually.h"
 #include "support/notification_area.h"
 
 #include <gtest/gtest.h>
@@ -19,12 +20,7 @@ using nlohmann::json;
 namespace {
 
 bool eventually(const std::function<bool()>& check, std::chrono::milliseconds limit = 10s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (!check()) {
-        if (std::chrono::steady_clock::now() > end) return false;
-        std::this_thread::sleep_for(20ms);
-    }
-    return true;
+    return testsupport::Eventually(check, limit);
 }
 
 struct Counts {
