@@ -46,6 +46,22 @@ class Panel:
         self.proc.wait()
 
 
+def graphics_driver_kb(pid):
+    """Resident kB of the graphics driver's code generator (Mesa's software renderer loads libLLVM, which is
+    never unloaded), and the process's proportional set size (shared pages divided among their users)."""
+    llvm, pss, path = 0, 0, ""
+    with open(f"/proc/{pid}/smaps") as f:
+        for line in f:
+            parts = line.split()
+            if parts and not parts[0].endswith(":"):
+                path = parts[5] if len(parts) > 5 else ""
+            elif parts[0] == "Rss:" and "libLLVM" in path:
+                llvm += int(parts[1])
+            elif parts[0] == "Pss:":
+                pss += int(parts[1])
+    return llvm, pss
+
+
 def window_ids():
     out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Korvane$"], capture_output=True,
                          text=True).stdout
@@ -82,6 +98,7 @@ def run_once(bin_dir, wm_close, watcher):
             time.sleep(3)  # what a hidden program settles to
             if i == 0:
                 out["hidden"] = wf.memory_kb(w.proc.pid)
+                out["hidden"]["LLVM"], out["hidden"]["Pss"] = graphics_driver_kb(w.proc.pid)
             before = w.stats().get("first_frame_ns")
             started = time.monotonic_ns()
             panel.ask("activate")
@@ -110,6 +127,9 @@ def main():
     print(f"gui_hidden_rss_mb {mb(med(lambda r: r['hidden']['VmRSS'])):.1f}  "
           f"(anon {mb(med(lambda r: r['hidden']['RssAnon'])):.1f}, file {mb(med(lambda r: r['hidden']['RssFile'])):.1f})"
           f"  goal <= 15")
+    print(f"gui_hidden_rss_without_llvm_mb {mb(med(lambda r: r['hidden']['VmRSS'] - r['hidden']['LLVM'])):.1f}  "
+          f"(libLLVM {mb(med(lambda r: r['hidden']['LLVM'])):.1f}, kept loaded by the software renderer; "
+          f"pss {mb(med(lambda r: r['hidden']['Pss'])):.1f})")
     print(f"gui_open_from_icon_ms {med(lambda r: r['open_ms']):.0f}  (first reopening "
           f"{med(lambda r: r['first_open_ms']):.0f})  goal <= 300; median of {RUNS} runs x {OPENS} opens")
 

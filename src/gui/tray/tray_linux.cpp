@@ -203,7 +203,9 @@ void NotifierItem::exportItem() {
     o.registerProperty("ItemIsMenu").onInterface(i).withGetter([] { return false; });
     o.registerProperty("Menu").onInterface(i).withGetter([] { return sdbus::ObjectPath(kMenuPath); });
     // A click (or the keyboard's select) opens the window; the menu is the host's, from the dbusmenu.
-    o.registerMethod("Activate").onInterface(i).implementedAs([this](int32_t, int32_t) { run(h_.Open); });
+    o.registerMethod("Activate").onInterface(i).implementedAs([this](int32_t, int32_t) {
+        guarded([&] { run(h_.Open); });
+    });
     o.registerMethod("SecondaryActivate").onInterface(i).implementedAs([](int32_t, int32_t) {});
     o.registerMethod("ContextMenu").onInterface(i).implementedAs([](int32_t, int32_t) {});
     o.registerMethod("Scroll").onInterface(i).implementedAs([](int32_t, const std::string&) {});
@@ -296,7 +298,12 @@ void NotifierItem::watchWatcher() {
     bus_->uponSignal("NameOwnerChanged")
         .onInterface(kBus)
         .call([this](const std::string& name, const std::string&, const std::string& owner) {
-            if (name == kWatcher && !owner.empty()) registerItem([](base::Error) {});
+            if (name != kWatcher || owner.empty()) return;
+            try {
+                registerItem([](base::Error) {});
+            } catch (...) {
+                // Not registered this time: the item shows again when the next watcher appears.
+            }
         });
     bus_->finishRegistration();
 }
@@ -307,7 +314,11 @@ void NotifierItem::registerItem(std::function<void(base::Error)> done) {
         .withTimeout(kRegisterTimeout)
         .withArguments(name_)
         .uponReplyInvoke([done = std::move(done)](const sdbus::Error* err) {
-            done(err ? busError("tray: register with the notification area", *err) : base::Error());
+            try {
+                done(err ? busError("tray: register with the notification area", *err) : base::Error());
+            } catch (...) {
+                // Nobody is left to tell.
+            }
         });
 }
 
