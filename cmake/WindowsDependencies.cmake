@@ -1,7 +1,7 @@
 # Dependencies of the Windows cross build. The header-only libraries come from the build machine's Debian
 # packages through a folder of links to their include directories, so /usr/include itself (glibc's headers)
-# never reaches the Windows compiler; GoogleTest is compiled from Debian's source copy, and {fmt} from the
-# source package scripts/bootstrap.sh unpacks into build-windows/deps/src.
+# never reaches the Windows compiler; GoogleTest is compiled from Debian's source copy, and {fmt} and utf8proc
+# from the source packages scripts/bootstrap.sh unpacks into build-windows/deps/src.
 find_package(Threads REQUIRED)
 
 set(_headers ${CMAKE_BINARY_DIR}/host-headers)
@@ -34,6 +34,16 @@ add_library(korvane_fmt STATIC ${_fmt}/src/format.cc ${_fmt}/src/os.cc)
 target_include_directories(korvane_fmt SYSTEM PUBLIC ${_fmt}/include)
 add_library(fmt::fmt ALIAS korvane_fmt)
 _korvane_headers(CLI11::CLI11)
+
+# utf8proc from its source package; linked statically, so its functions are not declared dllimport.
+set(_utf8proc ${CMAKE_SOURCE_DIR}/build-windows/deps/src/utf8proc)
+if(NOT EXISTS ${_utf8proc}/utf8proc.c)
+  message(FATAL_ERROR "${_utf8proc} is missing: run scripts/bootstrap.sh")
+endif()
+add_library(korvane_utf8proc STATIC ${_utf8proc}/utf8proc.c)
+target_include_directories(korvane_utf8proc SYSTEM PUBLIC ${_utf8proc})
+target_compile_definitions(korvane_utf8proc PUBLIC UTF8PROC_STATIC)
+add_library(PkgConfig::UTF8PROC ALIAS korvane_utf8proc)
 
 set(_gtest /usr/src/googletest)
 if(NOT EXISTS ${_gtest}/CMakeLists.txt)
