@@ -35,7 +35,8 @@ target_include_directories(korvane_fmt SYSTEM PUBLIC ${_fmt}/include)
 add_library(fmt::fmt ALIAS korvane_fmt)
 _korvane_headers(CLI11::CLI11)
 
-# utf8proc from its source package; linked statically, so its functions are not declared dllimport.
+# utf8proc from its source package (C); linked statically, so its functions are not declared dllimport.
+enable_language(C)
 set(_utf8proc ${CMAKE_SOURCE_DIR}/build-windows/deps/src/utf8proc)
 if(NOT EXISTS ${_utf8proc}/utf8proc.c)
   message(FATAL_ERROR "${_utf8proc} is missing: run scripts/bootstrap.sh")
