@@ -35,16 +35,15 @@ target_include_directories(korvane_fmt SYSTEM PUBLIC ${_fmt}/include)
 add_library(fmt::fmt ALIAS korvane_fmt)
 _korvane_headers(CLI11::CLI11)
 
-# utf8proc from its source package (C); linked statically, so its functions are not declared dllimport.
-enable_language(C)
+# utf8proc (base's Unicode case mapping) from its source package, with the target name of Linux.
 set(_utf8proc ${CMAKE_SOURCE_DIR}/build-windows/deps/src/utf8proc)
-if(NOT EXISTS ${_utf8proc}/utf8proc.c)
-  message(FATAL_ERROR "${_utf8proc} is missing: run scripts/bootstrap.sh")
+if(NOT EXISTS ${_utf8proc}/CMakeLists.txt)
+  message(FATAL_ERROR "${_utf8proc} is missing: run scripts/bootstrap.sh --windows")
 endif()
-add_library(korvane_utf8proc STATIC ${_utf8proc}/utf8proc.c)
-target_include_directories(korvane_utf8proc SYSTEM PUBLIC ${_utf8proc})
-target_compile_definitions(korvane_utf8proc PUBLIC UTF8PROC_STATIC)
-add_library(PkgConfig::UTF8PROC ALIAS korvane_utf8proc)
+enable_language(C)
+set(UTF8PROC_INSTALL OFF CACHE BOOL "" FORCE)
+add_subdirectory(${_utf8proc} ${CMAKE_BINARY_DIR}/deps/utf8proc EXCLUDE_FROM_ALL SYSTEM)
+add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 
 set(_gtest /usr/src/googletest)
 if(NOT EXISTS ${_gtest}/CMakeLists.txt)

@@ -30,8 +30,8 @@ packages=(
 sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 
-# Source packages of the libraries the Windows build compiles itself: {fmt}'s implementation and utf8proc
-# (Debian has them as Linux libraries only) and the desktop application's toolkit.
+# Source packages of the libraries the Windows build compiles itself: {fmt}'s implementation (Debian has it
+# as a Linux library only), the desktop application's toolkit and its Unicode case folding.
 windows_sources() {
   local dest=build-windows/deps sources="fmtlib imgui glfw3 freetype utf8proc"
   [[ -f $dest/src/.complete && $(cat "$dest/src/.complete") == "$sources" ]] && return 0
