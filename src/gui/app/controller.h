@@ -151,9 +151,7 @@ private:
     void reconcileLogin(const base::Context& ctx, const linkRef& l);
     void saveLocations(const std::string& accountID, const std::vector<Country>& list);
     void clearCache();
-    // A tunnel request failed: Error worded by Friendly, Busy cleared; a failed connect also leaves
-    // "connecting" for "disconnected" (a failed disconnect keeps its state until the next status).
-    void failTunnel(const base::Error& err, bool connecting);
+    void failConnect(const base::Error& err);
 
     std::shared_ptr<supervisor::Reacher> sup;
     std::shared_ptr<Clock> clk;

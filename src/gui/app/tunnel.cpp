@@ -24,12 +24,12 @@ void Controller::Toggle(const base::Context& ctx) {
     }
 }
 
-void Controller::failTunnel(const base::Error& err, bool connecting) {
+void Controller::failConnect(const base::Error& err) {
     std::string sentence = Friendly(err);
     update([&](app::State& s) {
         s.Error = sentence;
         s.Busy = false;
-        if (connecting && s.Status.State == st::Connecting) s.Status.State = std::string(st::Disconnected);
+        if (s.Status.State == st::Connecting) s.Status.State = std::string(st::Disconnected);
     });
 }
 
@@ -44,7 +44,7 @@ void Controller::Connect(const base::Context& ctx) {
         request = s.connectRequest();
     });
     auto answer = l->client.Connect(ctx, request);
-    if (!answer) return failTunnel(answer.error(), true);
+    if (!answer) return failConnect(answer.error());
     absorbReply(l, *answer);
 }
 
@@ -56,7 +56,15 @@ void Controller::Disconnect(const base::Context& ctx) {
         s.Status.State = std::string(st::Disconnecting);
     });
     auto answer = l->client.Disconnect(ctx);
-    if (!answer) return failTunnel(answer.error(), false);
+    if (!answer) {
+        // The state stays "disconnecting" until the next status replaces it.
+        std::string sentence = Friendly(answer.error());
+        update([&](app::State& s) {
+            s.Error = sentence;
+            s.Busy = false;
+        });
+        return;
+    }
     absorbReply(l, *answer);
 }
 
@@ -98,9 +106,16 @@ void Controller::reconnectTunnel(const base::Context& ctx) {
         s.Status.State = std::string(st::Connecting);
         request = s.connectRequest();
     });
-    if (auto down = l->client.Disconnect(ctx); !down) return failTunnel(down.error(), false);
+    if (auto down = l->client.Disconnect(ctx); !down) {
+        std::string sentence = Friendly(down.error());
+        update([&](app::State& s) {
+            s.Error = sentence;
+            s.Busy = false;
+        });
+        return;
+    }
     auto answer = l->client.Connect(ctx, request);
-    if (!answer) return failTunnel(answer.error(), true);
+    if (!answer) return failConnect(answer.error());
     absorbReply(l, *answer);
 }
 
