@@ -9,6 +9,9 @@ find_package(nlohmann_json 3.11 REQUIRED)
 find_package(fmt REQUIRED)
 find_package(CLI11 REQUIRED)
 find_package(GTest REQUIRED)
+find_package(PkgConfig REQUIRED)
+# Unicode case mapping and character classes (base/utf8).
+pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET GLOBAL libutf8proc)
 if(NOT WIN32)
   find_package(sdbus-c++ 1.2 REQUIRED)  # the desktop's settings on the session bus
 endif()
@@ -17,7 +20,6 @@ if(KORVANE_BENCH)
 endif()
 
 if(KORVANE_GUI)
-  find_package(PkgConfig REQUIRED)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
   find_package(glfw3 3.3 REQUIRED)

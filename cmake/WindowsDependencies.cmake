@@ -1,7 +1,7 @@
 # Dependencies of the Windows cross build. The header-only libraries come from the build machine's Debian
 # packages through a folder of links to their include directories, so /usr/include itself (glibc's headers)
-# never reaches the Windows compiler; GoogleTest is compiled from Debian's source copy, and {fmt} from the
-# source package scripts/bootstrap.sh unpacks into build-windows/deps/src.
+# never reaches the Windows compiler; GoogleTest is compiled from Debian's source copy, and {fmt} and utf8proc
+# from the source packages scripts/bootstrap.sh unpacks into build-windows/deps/src.
 find_package(Threads REQUIRED)
 
 set(_headers ${CMAKE_BINARY_DIR}/host-headers)
@@ -34,6 +34,16 @@ add_library(korvane_fmt STATIC ${_fmt}/src/format.cc ${_fmt}/src/os.cc)
 target_include_directories(korvane_fmt SYSTEM PUBLIC ${_fmt}/include)
 add_library(fmt::fmt ALIAS korvane_fmt)
 _korvane_headers(CLI11::CLI11)
+
+# utf8proc (base's Unicode case mapping) from its source package, with the target name of Linux.
+set(_utf8proc ${CMAKE_SOURCE_DIR}/build-windows/deps/src/utf8proc)
+if(NOT EXISTS ${_utf8proc}/CMakeLists.txt)
+  message(FATAL_ERROR "${_utf8proc} is missing: run scripts/bootstrap.sh --windows")
+endif()
+enable_language(C)
+set(UTF8PROC_INSTALL OFF CACHE BOOL "" FORCE)
+add_subdirectory(${_utf8proc} ${CMAKE_BINARY_DIR}/deps/utf8proc EXCLUDE_FROM_ALL SYSTEM)
+add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 
 set(_gtest /usr/src/googletest)
 if(NOT EXISTS ${_gtest}/CMakeLists.txt)

@@ -1,15 +1,13 @@
 # End-to-end tests of kvctl: the real binary against korvaned-sim, through pipes and a pseudo-terminal.
 # Defined once the whole tests directory is read, so the simulator fixture exists whatever the file order.
 function(korvane_kvctl_e2e)
-  if(NOT TARGET kvctl OR NOT TARGET korvaned-sim)
-    return()
-  endif()
-  if(NOT TARGET korvane_simfixture AND EXISTS ${CMAKE_CURRENT_LIST_DIR}/support/support.cmake)
-    include(${CMAKE_CURRENT_LIST_DIR}/support/support.cmake)
-  endif()
-  if(NOT TARGET korvane_simfixture)
-    return()
-  endif()
+  # Both programs and the fixture are part of every configuration: a missing one is a broken build, not a
+  # reason to run no end-to-end test at all.
+  foreach(target kvctl korvaned-sim korvane_simfixture)
+    if(NOT TARGET ${target})
+      message(FATAL_ERROR "the end-to-end tests of kvctl need the target ${target}, which is not defined")
+    endif()
+  endforeach()
   set(dir ${CMAKE_SOURCE_DIR}/tests/kvctl)
   if(WIN32)
     # Under Wine: kvctl.exe against korvaned-sim.exe over named pipes.

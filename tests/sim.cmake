@@ -15,7 +15,7 @@ endif()
 # The command line alone, built from the simulator's own sources; also under Wine.
 korvane_test(NAME sim_cli_test WINE LABELS sim
   SOURCES sim/cli_test.cpp ${CMAKE_SOURCE_DIR}/tools/korvaned-sim/cli.cpp ${CMAKE_SOURCE_DIR}/tools/korvaned-sim/options.cpp
-  DEPS korvane::ipc korvane::paths korvane::platform CLI11::CLI11)
+  DEPS korvane::ipc korvane::paths korvane::platform korvane::simhttp CLI11::CLI11)
 if(TARGET sim_cli_test)
   target_include_directories(sim_cli_test PRIVATE ${CMAKE_SOURCE_DIR}/tools/korvaned-sim)
 endif()

@@ -1,30 +1,11 @@
 #include "base/gofmt.h"
 
+#include "base/utf8.h"
+
 #include <cstdint>
 
 namespace korvane::base {
 namespace {
-
-// Decodes one UTF-8 code point at s[i]; returns its length, or 0 when the bytes are not valid UTF-8.
-size_t decodeRune(std::string_view s, size_t i, char32_t& r) {
-    auto b = [&](size_t k) { return static_cast<unsigned char>(s[i + k]); };
-    unsigned char c = b(0);
-    if (c < 0x80) {
-        r = c;
-        return 1;
-    }
-    size_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-    if (n == 0 || c > 0xF4 || i + n > s.size()) return 0;
-    char32_t v = c & (0x3F >> (n - 1));
-    for (size_t k = 1; k < n; ++k) {
-        if ((b(k) & 0xC0) != 0x80) return 0;
-        v = (v << 6) | (b(k) & 0x3F);
-    }
-    static constexpr char32_t minimum[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (v < minimum[n] || v > 0x10FFFF || (v >= 0xD800 && v <= 0xDFFF)) return 0;
-    r = v;
-    return n;
-}
 
 // Printable in Go's sense, closely enough for the texts this system quotes: letters, marks, numbers,
 // punctuation, symbols and the ASCII space; not controls, format characters, separators or private use.
@@ -53,7 +34,7 @@ std::string Quote(std::string_view s) {
     out += '"';
     for (size_t i = 0; i < s.size();) {
         char32_t r = 0;
-        size_t n = decodeRune(s, i, r);
+        size_t n = DecodeRune(s.substr(i), r);
         if (n == 0) {
             out += "\\x";
             appendHex(out, static_cast<unsigned char>(s[i]), 2);

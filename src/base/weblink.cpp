@@ -1,5 +1,6 @@
 #include "base/weblink.h"
 
+#include "base/ascii.h"
 #include "base/gofmt.h"
 
 #include <cctype>
@@ -40,7 +41,7 @@ Result<WebLink> ParseWebLink(std::string_view text) {
         }
         if (c == ':') {
             if (i == 0) return fail("missing protocol scheme");
-            for (char s : text.substr(0, i)) link.Scheme += static_cast<char>(std::tolower(static_cast<unsigned char>(s)));
+            link.Scheme = AsciiLower(text.substr(0, i));
             rest = text.substr(i + 1);
         }
         break;

@@ -1,7 +1,7 @@
 #include "cli/command.h"
 
+#include "base/duration.h"
 #include "base/gofmt.h"
-#include "cli/goduration.h"
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -231,7 +231,7 @@ base::Result<Invocation> Parse(const Command& rootCmd, const Args& argv) {
     }
     for (auto& d : p.durations) {
         if (d->option->count() == 0) continue;
-        auto parsed = ParseDuration(d->text);
+        auto parsed = base::ParseDuration(d->text);
         if (!parsed) {
             return base::Errorf("invalid argument {} for {} flag: {}", base::Quote(d->text),
                                 base::Quote("--" + d->name), parsed.error());

@@ -2,7 +2,6 @@
 #include "cli/commands.h"
 #include "cli/complete.h"
 #include "cli/completion.h"
-#include "cli/goduration.h"
 
 #include <gtest/gtest.h>
 
@@ -164,37 +163,6 @@ TEST(Completion, OffersCommandsFlagsAndValues) {
     EXPECT_EQ(top, (std::vector<std::string>{"status", "connect", "disconnect", "locations", "login", "logout", "set",
                                              "update", "completion", "help"}));
     EXPECT_EQ(Complete(base::Background(), *t.root, {"con"}).front(), (Candidate{"connect", "Turn the VPN on"}));
-}
-
-TEST(Duration, GoForms) {
-    struct Case {
-        const char* text;
-        std::chrono::nanoseconds want;
-        const char* err;
-    } cases[] = {
-        {"30s", 30s, nullptr},
-        {"1m30s", 90s, nullptr},
-        {"1.5h", 90min, nullptr},
-        {"250ms", 250ms, nullptr},
-        {"0", 0s, nullptr},
-        {"-2s", -2s, nullptr},
-        {"1\u00B5s", 1us, nullptr},
-        {"", 0s, "time: invalid duration \"\""},
-        {"10", 0s, "time: missing unit in duration \"10\""},
-        {"1d", 0s, "time: unknown unit \"d\" in duration \"1d\""},
-        {"s", 0s, "time: invalid duration \"s\""},
-        {"99999999999999999999s", 0s, "time: invalid duration \"99999999999999999999s\""},
-    };
-    for (const auto& c : cases) {
-        auto d = ParseDuration(c.text);
-        if (c.err) {
-            ASSERT_FALSE(d) << c.text;
-            EXPECT_EQ(d.error().Text(), c.err);
-        } else {
-            ASSERT_TRUE(d) << c.text << ": " << d.error().Text();
-            EXPECT_EQ(*d, c.want) << c.text;
-        }
-    }
 }
 
 }  // namespace

@@ -40,8 +40,6 @@ base::Error showStatus(const Env& e, const base::Result<ipc::Status>& status);
 
 // " to Germany" for a country, "" without one.
 std::string destination(std::string_view country);
-// ASCII letters upper-cased.
-std::string upper(std::string_view s);
 // Country codes to complete: the service's locations when it answers within kCompletionWait, else every
 // code Korvane knows; each with its name.
 std::vector<Candidate> countryCandidates(const base::Context& ctx, const Env& e);

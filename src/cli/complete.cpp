@@ -1,5 +1,6 @@
 #include "cli/complete.h"
 
+#include "base/ascii.h"
 #include "cli/commands.h"
 
 namespace korvane::cli {
@@ -8,16 +9,6 @@ namespace {
 
 const Flag kHelp{"help", 'h', "help for this command", false, static_cast<bool*>(nullptr)};
 const Flag kVersion{"version", 'v', "print the version", false, static_cast<bool*>(nullptr)};
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool startsWith(std::string_view s, std::string_view prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i) {
-        if (asciiLower(s[i]) != asciiLower(prefix[i])) return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -62,7 +53,7 @@ std::vector<Candidate> Complete(const base::Context& ctx, const Command& root, c
     }
     std::vector<Candidate> out;
     for (Candidate& c : all) {
-        if (startsWith(c.value, word)) out.push_back(std::move(c));
+        if (base::HasPrefixFold(c.value, word)) out.push_back(std::move(c));
     }
     return out;
 }

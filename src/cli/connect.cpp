@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+#include "base/ascii.h"
 #include "cli/complete.h"
 #include "cli/jsonout.h"
 #include "cli/status.h"
@@ -11,14 +12,6 @@
 
 namespace korvane::cli {
 
-std::string upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    }
-    return out;
-}
-
 std::string destination(std::string_view country) {
     return country.empty() ? "" : " to " + country::Name(country);
 }
@@ -28,7 +21,7 @@ namespace {
 base::Error connect(const base::Context& ctx, Env& e, const Args& args, bool fastest) {
     auto client = e.client(ctx);
     if (!client) return client.error();
-    ipc::ConnectRequest req{args.empty() ? "" : upper(args[0]), fastest};
+    ipc::ConnectRequest req{args.empty() ? "" : base::AsciiUpper(args[0]), fastest};
     auto [rctx, cancel] = withTimeout(ctx, e.timeout);
     base::CancelOnExit guard(cancel);
     if (e.json) {
@@ -110,7 +103,7 @@ std::vector<Candidate> countryCandidates(const base::Context& ctx, const Env& e)
         base::CancelOnExit done(cancel);
         if (auto client = e.clientWithTimeout(wait, kCompletionWait)) {
             if (auto list = client->Locations(wait); list && !list->empty()) {
-                for (const ipc::Location& l : *list) out.push_back({upper(l.CountryCode), locationName(l)});
+                for (const ipc::Location& l : *list) out.push_back({base::AsciiUpper(l.CountryCode), locationName(l)});
                 return out;
             }
         }

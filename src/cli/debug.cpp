@@ -1,4 +1,5 @@
 #include "base/gofmt.h"
+#include "base/ascii.h"
 #include "base/time.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
@@ -95,7 +96,7 @@ base::Error debug(const base::Context& ctx, const Env& e) {
 }
 
 std::string probeDestination(std::string_view country) {
-    return country.empty() ? "" : " " + country::Name(upper(country));
+    return country.empty() ? "" : " " + country::Name(base::AsciiUpper(country));
 }
 
 base::Error probe(const base::Context& ctx, const Env& e, const Args& args, bool fastest) {
@@ -139,11 +140,7 @@ base::Error watch(const base::Context& ctx, const Env& e, const std::vector<std:
     if (!client) return client.error();
     std::set<std::string, std::less<>> filter;
     for (const std::string& t : types) {
-        std::string v(base::TrimSpace(t));
-        for (char& c : v) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        }
-        filter.insert(std::move(v));
+        filter.insert(base::AsciiLower(base::TrimSpace(t)));
     }
     return client->Events(ctx, [&](std::string_view type, const base::Time& at, std::string_view data) {
         if (!filter.empty() && !filter.contains(type)) return;

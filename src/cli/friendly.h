@@ -21,7 +21,7 @@ std::string friendlyWith(const base::Error& err, std::string_view startHint);
 std::string startHint();
 
 // Drops a one-word prefix before the first ": " ("dial: x" → "x", while "sign-in failed: x" keeps its
-// prefix), then upper-cases the first character.
+// prefix), then upper-cases the first character, of any script (discover::Capitalise).
 std::string capitalise(std::string_view text);
 
 // A status's LastError as one sentence, by the phrases it contains (compared in lower case).

@@ -1,4 +1,5 @@
 #include "base/gofmt.h"
+#include "base/ascii.h"
 #include "base/weblink.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
@@ -19,10 +20,7 @@ base::Result<bool> confirm(const base::Context& ctx, const Env& e, std::string_v
     auto line = platform::ReadLine(ctx, e.inFd);
     if (!line) return line.error();
     if (!*line) return false;
-    std::string answer(base::TrimSpace(**line));
-    for (char& c : answer) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
+    const std::string answer = base::AsciiLower(base::TrimSpace(**line));
     return answer == "y" || answer == "yes";
 }
 

@@ -1,29 +1,18 @@
 #include "base/gofmt.h"
+#include "base/ascii.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
 #include "country/country.h"
 
 namespace korvane::cli {
 
-namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    }
-    return out;
-}
-
-}  // namespace
-
 base::Result<std::string> parseCountry(std::string_view text) {
     std::string_view trimmed = base::TrimSpace(text);
-    std::string l = lower(trimmed);
+    std::string l = base::AsciiLower(trimmed);
     for (std::string_view any : {"", "any", "off", "auto", "none", "fastest"}) {
         if (l == any) return std::string();
     }
-    std::string code = upper(trimmed);
+    std::string code = base::AsciiUpper(trimmed);
     if (code.size() == 2) {
         if (country::Name(code) != code) return code;
         return base::Errorf("{} is not a country code Korvane knows; run `kvctl locations`", base::Quote(code));
@@ -33,7 +22,7 @@ base::Result<std::string> parseCountry(std::string_view text) {
 }
 
 base::Result<bool> parseOnOff(std::string_view text) {
-    std::string l = lower(base::TrimSpace(text));
+    std::string l = base::AsciiLower(base::TrimSpace(text));
     for (std::string_view on : {"1", "on", "yes", "true", "enable", "enabled"}) {
         if (l == on) return true;
     }
@@ -60,7 +49,7 @@ const Setting* findSetting(std::string_view name) {
     static const Setting country{ipc::config::VPN, ipc::config::Country, false, "Default location set to "};
     static const Setting autoConnect{ipc::config::VPN, ipc::config::AutoConnect, true, "Auto-connect "};
     static const Setting updates{ipc::config::Update, ipc::config::Check, true, "Update checks "};
-    std::string n = lower(name);
+    std::string n = base::AsciiLower(name);
     if (n == "country" || n == "location") return &country;
     if (n == "autoconnect" || n == "auto-connect" || n == "auto_connect") return &autoConnect;
     if (n == "updates" || n == "update") return &updates;

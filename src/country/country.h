@@ -10,4 +10,9 @@ namespace korvane::country {
 // for the lookup; the code is not trimmed. An unknown code is returned exactly as given.
 std::string Name(std::string_view code);
 
+// A country code as typed or stored, in the form the wire and the table use: without the white space around
+// it (any Unicode space, such as U+00A0) and with its ASCII letters upper-cased (" de\u00A0" → "DE"). Not
+// checked against the table.
+std::string Normalise(std::string_view code);
+
 }  // namespace korvane::country

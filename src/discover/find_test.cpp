@@ -4,8 +4,6 @@
 #include "platform/privatedir.h"
 #include "support/other_user.h"
 
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -91,9 +89,9 @@ TEST(Find, FirstAnsweringCandidate) {
 // socket is never connected to, and the reason is the error.
 TEST(Find, UserRuntimeDirectoryMustBeThisUsersAlone) {
     TempDir dir;
-    auto place = [&](const std::string& name, mode_t mode, bool listen) {
+    auto place = [&](const std::string& name, unsigned mode, bool listen) {
         std::filesystem::create_directory(dir.path / name);
-        ::chmod((dir / name).c_str(), mode);
+        std::filesystem::permissions(dir.path / name, std::filesystem::perms(mode));
         auto l = layoutAt("unix:" + (dir / name) + "/korvaned.sock", "user");
         l.RuntimeDir = dir / name;
         return std::pair{l, listen ? std::make_unique<UnixSocket>(dir / name + "/korvaned.sock") : nullptr};
@@ -144,9 +142,9 @@ TEST(Find, UserRuntimeDirectoryMustBeThisUsersAlone) {
     auto none = run({missing});
     ASSERT_FALSE(none);
     EXPECT_TRUE(base::Is(none.error(), ipc::ErrUnreachable)) << none.error().Text();
-    struct stat st {};
-    ASSERT_EQ(::lstat((dir / "missing").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    auto st = std::filesystem::symlink_status(dir.path / "missing");
+    ASSERT_TRUE(std::filesystem::is_directory(st));
+    EXPECT_EQ(st.permissions() & std::filesystem::perms::mask, std::filesystem::perms::owner_all);
 
     // The system's own directories are not this user's to judge.
     auto sys = run({system});
@@ -184,13 +182,13 @@ TEST(Find, RefusedByPermissions) {
     }
     TempDir dir;
     UnixSocket denied(dir / "denied.sock"), live(dir / "live.sock");
-    ASSERT_EQ(::chmod((dir / "denied.sock").c_str(), 0), 0);
+    std::filesystem::permissions(dir.path / "denied.sock", std::filesystem::perms::none);
     if (::geteuid() != 0) {
         expectAccessDenied(dir.path.string());
         return;
     }
-    ASSERT_EQ(::chmod(dir.path.c_str(), 0755), 0);
-    ASSERT_EQ(::chmod((dir / "live.sock").c_str(), 0777), 0);
+    std::filesystem::permissions(dir.path, std::filesystem::perms(0755));
+    std::filesystem::permissions(dir.path / "live.sock", std::filesystem::perms::all);
     auto env = testsupport::CurrentEnv();
     env.push_back(std::string(kDeniedDirVar) + "=" + dir.path.string());
     auto run = testsupport::RunAs(testsupport::kNobody, std::filesystem::read_symlink("/proc/self/exe").string(),

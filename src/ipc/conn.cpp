@@ -1,5 +1,7 @@
 #include "ipc/conn.h"
 
+#include "base/ascii.h"
+
 #include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
 
@@ -10,7 +12,7 @@ namespace {
 
 // Texts as the system spells them, in the lower case of the rest of our messages.
 std::string lowerFirst(std::string s) {
-    if (!s.empty()) s[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[0])));
+    if (!s.empty()) s[0] = base::AsciiLower(s[0]);
     return s;
 }
 

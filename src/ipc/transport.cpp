@@ -1,5 +1,6 @@
 // HTTP/1.1 over a Conn with Beast. Every exchange runs on the caller's thread, in the connection's own
 // io_context, under an IOGuard that ends it when the context ends or the deadline passes.
+#include "base/ascii.h"
 #include "ipc/transport.h"
 
 #include "base/gofmt.h"
@@ -37,9 +38,8 @@ struct PooledConn {
 
 // "Get", "Post": the method as the error texts spell it.
 std::string opName(std::string_view method) {
-    std::string s(method);
-    for (size_t i = 1; i < s.size(); ++i) s[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
-    return s;
+    if (method.empty()) return {};
+    return method.front() + base::AsciiLower(method.substr(1));
 }
 
 bool idempotent(std::string_view method) {

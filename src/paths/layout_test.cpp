@@ -1,7 +1,6 @@
 #include "paths/layout.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,5 +1,7 @@
 #include "paths/rules.h"
 
+#include "platform/texts.h"
+
 #include <filesystem>
 #include <string>
 
@@ -80,13 +82,7 @@ Layout windowsUser(const platform::Env& env, const platform::UserIdentity& user)
 
 }  // namespace
 
-Rules NativeRules() {
-#ifdef _WIN32
-    return Rules::Windows;
-#else
-    return Rules::Posix;
-#endif
-}
+Rules NativeRules() { return platform::Build() == "windows" ? Rules::Windows : Rules::Posix; }
 
 std::string join(Rules rules, std::string_view dir, std::string_view name) {
     if (dir.empty()) return std::string(name);

@@ -38,13 +38,18 @@ std::vector<char*> argvOf(const std::string& program, const std::vector<std::str
     return argv;
 }
 
-// Spawn settings shared by every child: its own process group (so a time limit ends its children too), default
-// signal handling and an empty signal mask, stdin from /dev/null, stdout and stderr to `out` (-1: /dev/null).
+// How a child is grouped: in a process group of its own (so a time limit ends its children too), or in a
+// session of its own, detached from our terminal and our process group.
+enum class Group { Own, Session };
+
+// Spawn settings shared by every child: default signal handling and an empty signal mask, stdin from
+// /dev/null, stdout and stderr to `out` (-1: /dev/null), grouped as `group` says. posix_spawn reports a
+// failed exec itself.
 struct Spawn {
     posix_spawn_file_actions_t actions{};
     posix_spawnattr_t attr{};
 
-    explicit Spawn(int out) {
+    explicit Spawn(int out, Group group = Group::Own) {
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
         if (out >= 0) {
@@ -60,8 +65,14 @@ struct Spawn {
         sigfillset(&all);
         posix_spawnattr_setsigmask(&attr, &none);
         posix_spawnattr_setsigdefault(&attr, &all);
-        posix_spawnattr_setpgroup(&attr, 0);
-        posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
+        short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+        if (group == Group::Session) {
+            flags |= POSIX_SPAWN_SETSID;
+        } else {
+            posix_spawnattr_setpgroup(&attr, 0);
+            flags |= POSIX_SPAWN_SETPGROUP;
+        }
+        posix_spawnattr_setflags(&attr, flags);
     }
     ~Spawn() {
         posix_spawn_file_actions_destroy(&actions);
@@ -226,6 +237,17 @@ Output runHidden(const base::Context& ctx, const std::string& path, const std::v
     return out;
 }
 
+base::Error spawnDetached(const std::string& path, const std::vector<std::string>& args, int out) {
+    auto pid = Spawn(out, Group::Session).Run(path, args);
+    if (!pid) return pid.error();
+    // Not waited for, but reaped whenever it ends so that no zombie is left behind while we run.
+    std::thread([pid = *pid] {
+        int status;
+        reap(pid, &status);
+    }).detach();
+    return {};
+}
+
 base::Result<std::unique_ptr<ElevatedProcess>> StartElevated(const std::string& program,
                                                              const std::vector<std::string>& args,
                                                              const std::string& tool) {
@@ -243,44 +265,9 @@ base::Error StartDetached(const std::string& program, const std::vector<std::str
                           const std::string& logFile) {
     int log = openPrivateLog(logFile);
     if (log < 0) return sysError("open " + logFile, errno);
-    // Double fork: the service is adopted by init in a session of its own, so it outlives us and no zombie
-    // is left behind. A pipe reports an exec failure of the grandchild back to us.
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) {
-        int e = errno;
-        close(log);
-        return sysError("pipe", e);
-    }
-    std::vector<std::string> all = args;
-    auto argv = argvOf(program, all);
-    pid_t child = fork();
-    if (child == 0) {
-        setsid();
-        if (fork() != 0) _exit(0);
-        int in = open("/dev/null", O_RDONLY);
-        if (in >= 0) dup2(in, 0);
-        dup2(log, 1);
-        dup2(log, 2);
-        execv(program.c_str(), argv.data());
-        int e = errno;
-        (void)!write(report[1], &e, sizeof e);
-        _exit(127);
-    }
-    int forkErr = child < 0 ? errno : 0;
-    close(report[1]);
+    base::Error err = spawnDetached(program, args, log);
     close(log);
-    if (child > 0) {
-        int status;
-        reap(child, &status);
-    }
-    int execErr = 0;
-    ssize_t n;
-    while ((n = read(report[0], &execErr, sizeof execErr)) < 0 && errno == EINTR) {
-    }
-    close(report[0]);
-    if (forkErr != 0) return sysError("fork", forkErr);
-    if (n == sizeof execErr) return base::Errorf("exec: {}: {}", base::Quote(program), std::strerror(execErr));
-    return {};
+    return err;
 }
 
 int ProcessID() { return static_cast<int>(getpid()); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -75,6 +76,65 @@ TEST(Process, ElevatedThroughTheApprovalTool) {
 
     EXPECT_TRUE(platform::Executable()->ends_with("platform_test"));
     EXPECT_TRUE(platform::LookPath("sh")->ends_with("/sh"));
+}
+
+// The URL handler and detached programs start in a session of their own with the URL as one argument, the
+// null device or the log as their output, and a clean signal mask even when the caller blocks signals.
+TEST(Process, DetachedChildrenStartClean) {
+    std::string tmpl = (fs::temp_directory_path() / "detach-XXXXXX").string();
+    fs::path dir = mkdtemp(tmpl.data());
+    const fs::path report = dir / "report";
+    std::ofstream(dir / "xdg-open") << "#!/bin/sh\n{ printf '%s|' \"$#\" \"$1\"; grep SigBlk /proc/self/status; "
+                                       "ps -o sid= -p $$ | tr -d ' '; echo $$; } > " << report.string() << ".tmp\n"
+                                       "echo to-the-log\nmv " << report.string() << ".tmp " << report.string() << "\n";
+    fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+    auto waitFor = [&](const fs::path& f) {
+        for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+            if (fs::exists(f)) return true;
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    };
+    auto lines = [&] {
+        std::ifstream in(report);
+        std::vector<std::string> out;
+        for (std::string l; std::getline(in, l);) out.push_back(l);
+        return out;
+    };
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", (dir.string() + ":" + path).c_str(), 1);
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+
+    const std::string url = "https://example.com/a b?c=1&d='x';$(true)";
+    ASSERT_FALSE(platform::OpenURL(url));
+    ASSERT_TRUE(waitFor(report));
+    auto got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "1|" + url + "|SigBlk:\t0000000000000000");
+    EXPECT_EQ(got[1], got[2]) << "a session of its own";
+    fs::remove(report);
+
+    const fs::path log = dir / "log";
+    ASSERT_FALSE(platform::StartDetached((dir / "xdg-open").string(), {"x"}, log.string()));
+    ASSERT_TRUE(waitFor(report));
+    got = lines();
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0], "1|x|SigBlk:\t0000000000000000");
+    EXPECT_EQ(got[1], got[2]);
+    for (int i = 0; i < 100 && fs::file_size(log) == 0; ++i) std::this_thread::sleep_for(5ms);
+    std::ifstream logIn(log);
+    std::string logged;
+    std::getline(logIn, logged);
+    EXPECT_EQ(logged, "to-the-log");
+
+    EXPECT_EQ(platform::StartDetached((dir / "missing").string(), {}, log.string()).Text(),
+              "exec: \"" + (dir / "missing").string() + "\": No such file or directory");
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    setenv("PATH", path.c_str(), 1);
+    fs::remove_all(dir);
 }
 
 // A program lying in the working directory (a downloads folder, a shared checkout) is never the one started

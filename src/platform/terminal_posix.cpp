@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "base/ascii.h"
+
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -14,10 +16,8 @@ bool UnicodeOK(const Env& env) {
     if (!env("WT_SESSION").empty()) return true;
     // The locale variables in the order the C library consults them for the character set.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        std::string value = env(name);
+        std::string value = base::AsciiLower(env(name));
         if (value.empty()) continue;
-        std::transform(value.begin(), value.end(), value.begin(),
-                       [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); });
         return value.find("utf-8") != std::string::npos || value.find("utf8") != std::string::npos;
     }
     return false;

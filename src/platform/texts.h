@@ -7,7 +7,8 @@
 
 namespace korvane::platform {
 
-// "linux/amd64" or "windows/amd64": the platform shown in version texts.
+// "linux/<architecture built for>" ("linux/amd64", "linux/arm64") or "windows/amd64": the platform shown
+// in version texts.
 std::string_view Platform();
 // "linux" or "windows".
 std::string_view Build();

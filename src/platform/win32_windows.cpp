@@ -1,5 +1,7 @@
 #include "platform/win32.h"
 
+#include "base/ascii.h"
+
 #include <cctype>
 
 namespace korvane::platform::win32 {
@@ -16,7 +18,7 @@ std::string SystemMessage(DWORD code) {
         text.pop_back();
     }
     if (text.empty()) return "error " + std::to_string(code);
-    text[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[0])));
+    text[0] = base::AsciiLower(text[0]);
     return text;
 }
 

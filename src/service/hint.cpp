@@ -1,38 +1,12 @@
 #include "paths/rules.h"
 #include "platform/env.h"
 #include "service/provider.h"
-#include "service/scm.h"
-#include "service/systemd.h"
-
-#ifdef _WIN32
-#include "platform/scm.h"
-#else
-#include "platform/systemd.h"
-#endif
 
 namespace korvane::service {
 
 const base::Error ErrReadOnly = base::Sentinel("the service manager is only queried by this program");
 
-namespace {
-
-// The log directory of the system layout: hints name where the installed service logs, not an override.
 std::string systemLogDir() { return paths::systemLayout(paths::NativeRules(), platform::ProcessEnv()).LogDir; }
-
-std::vector<std::shared_ptr<provider>> backEnds() {
-#ifdef _WIN32
-    return {std::make_shared<scmProvider>([] { return platform::OpenServiceForQuery("korvaned"); }, systemLogDir())};
-#else
-    systemdQueries q{
-        .available = [] { return platform::HaveSystemctl(); },
-        .show = [](std::string_view props) { return platform::SystemctlShow(kUnit, props); },
-        .unitFile = [] { return platform::FindUnitFile(kUnit, platform::SystemUnitDirs()); },
-    };
-    return {std::make_shared<systemdProvider>(std::move(q), systemLogDir())};
-#endif
-}
-
-}  // namespace
 
 Candidates candidates() {
     Candidates c;

@@ -34,6 +34,12 @@ public:
     virtual base::Error uninstall() = 0;
 };
 
+// The back ends of this platform (backends_posix.cpp, backends_windows.cpp), in the order they are asked.
+std::vector<std::shared_ptr<provider>> backEnds();
+
+// The log directory of the system layout: hints name where the installed service logs, not an override.
+std::string systemLogDir();
+
 // The back ends of this platform, and the one among them whose service is installed (null when none).
 struct Candidates {
     std::shared_ptr<provider> found;

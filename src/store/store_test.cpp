@@ -1,6 +1,7 @@
 #include "store/store.h"
 
 #include "platform/path.h"
+#include "platform/texts.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#endif
 
 namespace fs = std::filesystem;
 using namespace korvane;
@@ -39,13 +36,12 @@ std::vector<std::string> names(const fs::path& dir) {
     return out;
 }
 
-#ifndef _WIN32
+// On Windows a file has the access of its directory: the permission bits asked for do not apply there.
+const bool kModes = platform::Build() != "windows";
+
 unsigned modeOf(const std::string& p) {
-    struct stat st {};
-    stat(p.c_str(), &st);
-    return st.st_mode & 0777;
+    return static_cast<unsigned>(fs::status(platform::FilePath(p)).permissions() & fs::perms::mask);
 }
-#endif
 
 }  // namespace
 
@@ -57,11 +53,11 @@ TEST(WriteFile, CreatesOwnerOnlyDirectoriesAndReplacesAtomically) {
     EXPECT_EQ(*store::ReadFile(file), "two");
     EXPECT_EQ(names(platform::FilePath(t / "a/b")),
               std::vector<std::string>{"gui.json"});  // no temporary file
-#ifndef _WIN32                                        // on Windows a file has the access of its directory
-    EXPECT_EQ(modeOf(file), 0644u);
-    EXPECT_EQ(modeOf(t / "a"), 0700u);
-    EXPECT_EQ(modeOf(t / "a/b"), 0700u);
-#endif
+    if (kModes) {
+        EXPECT_EQ(modeOf(file), 0644u);
+        EXPECT_EQ(modeOf(t / "a"), 0700u);
+        EXPECT_EQ(modeOf(t / "a/b"), 0700u);
+    }
 }
 
 TEST(WriteFile, FailureLeavesTargetAndNoTemporaryFile) {
@@ -106,9 +102,9 @@ TEST(WriteJSON, IndentedByTwoWithoutFinalLineBreak) {
     nlohmann::ordered_json v = {{"b", 1}, {"a", {{"x", true}}}};
     ASSERT_FALSE(store::WriteJSON(t / "x.json", v, 0600));
     EXPECT_EQ(*store::ReadFile(t / "x.json"), "{\n  \"b\": 1,\n  \"a\": {\n    \"x\": true\n  }\n}");
-#ifndef _WIN32
-    EXPECT_EQ(modeOf(t / "x.json"), 0600u);
-#endif
+    if (kModes) {
+        EXPECT_EQ(modeOf(t / "x.json"), 0600u);
+    }
     nlohmann::ordered_json back;
     ASSERT_FALSE(store::ReadJSON(t / "x.json", back));
     EXPECT_EQ(back, v);

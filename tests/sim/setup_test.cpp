@@ -1,33 +1,36 @@
 // The setup commands a supervisor runs, through a program named korvaned (a link to the simulator).
 #include "support/sim_process.h"
 
+#include "platform/process.h"
+
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <ranges>
 
 namespace korvane {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 struct Ran {
     int status;
     std::string output;
 };
 
-// Runs `program args` with KORVANE_ROOT=root, capturing standard output and error together.
-Ran run(const std::string& root, const std::string& program, const std::string& args) {
-    std::string cmd = "KORVANE_ROOT='" + root + "' '" + program + "' " + args + " 2>&1";
-    FILE* p = ::popen(cmd.c_str(), "r");
-    if (!p) return {-1, "popen failed"};
-    std::string out;
-    char buf[256];
-    while (size_t n = std::fread(buf, 1, sizeof(buf), p)) out.append(buf, n);
-    int st = ::pclose(p);
-    return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
+// Runs `program args` (split at blanks) with KORVANE_ROOT=root, capturing standard output and error together.
+Ran run(const std::string& root, const std::string& program, std::string_view args) {
+    ::setenv("KORVANE_ROOT", root.c_str(), 1);
+    std::vector<std::string> argv;
+    for (auto word : std::views::split(args, ' ')) argv.emplace_back(word.begin(), word.end());
+    auto out = platform::RunHidden(base::Background(), program, argv, 30s);
+    ::unsetenv("KORVANE_ROOT");
+    int status = 0;
+    if (out.err && std::sscanf(out.err.Text().c_str(), "exit status %d", &status) != 1) status = -1;
+    return {status, out.text};
 }
 
 TEST(SimSetup, InstallStartStatusStopThroughAKorvanedLink) {

@@ -1,5 +1,6 @@
 #include "gallery.h"
 
+#include "base/utf8.h"
 #include "gui/flags/flags.h"
 #include "gui/icons/icons.h"
 #include "gui/ui/input.h"
@@ -31,7 +32,7 @@ const std::map<std::string, std::string> kNames = {
 
 std::string nameOf(const std::string& code) {
     auto it = kNames.find(code);
-    return it != kNames.end() ? it->second : kit::Upper(code);
+    return it != kNames.end() ? it->second : base::ToUpper(code);
 }
 
 constexpr auto Vertical = ui::Axis::Vertical;

@@ -6,13 +6,11 @@
 #include "base/gofmt.h"
 #include "gui/app/controller.h"
 #include "gui/app/tasks.h"
+#include "platform/input.h"
+#include "platform/signals.h"
 
 #include <CLI/CLI.hpp>
 
-#include <cerrno>
-#include <csignal>
-#include <poll.h>
-#include <unistd.h>
 #include <cstdio>
 #include <mutex>
 #include <sstream>
@@ -90,36 +88,6 @@ bool act(Controller& c, gui::app::TaskGroup& tasks, const base::Context& ctx, co
     return true;
 }
 
-// The next line of standard input; false at its end or once ctx ended.
-bool readLine(const base::Context& ctx, std::string& line) {
-    static std::string buffer;
-    static bool eof = false;
-    for (;;) {
-        if (auto nl = buffer.find('\n'); nl != std::string::npos) {
-            line = buffer.substr(0, nl);
-            buffer.erase(0, nl + 1);
-            return true;
-        }
-        if (eof || ctx.Done()) {
-            if (eof && !buffer.empty() && !ctx.Done()) {
-                line = std::exchange(buffer, {});
-                return true;
-            }
-            return false;
-        }
-        pollfd p{0, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
-        char chunk[4096];
-        ssize_t n = read(0, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            eof = true;
-            continue;
-        }
-        buffer.append(chunk, static_cast<size_t>(n));
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,11 +106,7 @@ int main(int argc, char** argv) {
     CLI11_PARSE(app, argc, argv);
 
     // Interrupts end the program the same way as end of input.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    platform::SignalContext interrupts;
 
     gui::app::TaskGroup tasks;  // actions and the controller's effects, joined before exit
     auto clock = gui::app::NewSystemClock();
@@ -181,25 +145,17 @@ int main(int argc, char** argv) {
     });
     printer.Observe(controller->State());
 
-    auto [ctx, cancel] = base::WithCancel(base::Background());
+    auto [ctx, cancel] = base::WithCancel(interrupts.Context());
     controller->Start(ctx);
 
-    std::jthread interrupts([&signals, cancel = cancel](std::stop_token) {
-        int sig = 0;
-        sigwait(&signals, &sig);
-        if (sig != 0) cancel();  // the input loop notices within its poll interval
-    });
-
-    std::string input;
-    while (readLine(ctx, input)) {
-        if (!act(*controller, tasks, ctx, input)) break;
+    for (;;) {
+        auto input = platform::ReadLine(ctx, 0);
+        if (!input || !*input || !act(*controller, tasks, ctx, **input)) break;
     }
 
     remove();
     cancel();
     controller->Close();
     tasks.JoinAll();
-    // Let the signal thread go: it waits for a signal that now only we send.
-    pthread_kill(interrupts.native_handle(), SIGTERM);
     return 0;
 }

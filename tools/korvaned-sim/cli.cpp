@@ -5,6 +5,7 @@
 #include "paths/rules.h"
 #include "platform/env.h"
 #include "platform/path.h"
+#include "unixhttp.h"
 
 #include <CLI/CLI.hpp>
 
@@ -23,9 +24,7 @@ base::Result<Where> ResolvePaths(const std::string& root, const std::string& end
         platform::Setenv("KORVANE_ROOT", platform::PathText(std::filesystem::absolute(platform::FilePath(root))));
     }
     paths::Layout l = paths::withOverrides(paths::NativeRules(), paths::User(), platform::ProcessEnv());
-    // The local transport of this platform: a unix socket, or a named pipe on Windows.
-    const std::string_view localScheme =
-        paths::NativeRules() == paths::Rules::Windows ? ipc::SchemeNpipe : ipc::SchemeUnix;
+    const std::string_view localScheme = LocalScheme();
     Where w;
     w.root = platform::Getenv("KORVANE_ROOT");
     w.paths.configFile = l.ConfigFile;

@@ -63,8 +63,8 @@ struct Options {
     bool verbose = false;                 // log to standard error too
 };
 
-// "1.5s", "300ms", "2m", "1h30m", "0": a Go-style duration (units h, m, s, ms, us, µs, ns). Errors:
-// "invalid duration %q".
+// "1.5s", "300ms", "2m", "1h30m", "0": base::ParseDuration, rounded to the millisecond; blanks around it are
+// ignored. A negative duration is refused: "time: negative duration %q".
 base::Result<Duration> ParseDuration(std::string_view text);
 
 std::string_view UpdateModeName(UpdateMode m);

@@ -1,4 +1,5 @@
 // The control-plane routes: access check, injected failures and delays, then one handler per route.
+#include "country/country.h"
 #include "sim.h"
 
 #include "base/gofmt.h"
@@ -119,8 +120,7 @@ std::optional<std::string> invalidKey(std::string_view section, const std::strin
     };
     if (section == "vpn" && key == "country") {
         if (!v.is_string()) return want(false, "string");
-        std::string code(base::TrimSpace(v.get<std::string>()));
-        for (char& c : code) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string code = country::Normalise(v.get<std::string>());
         if (!code.empty() && !FindPlace(code)) return fmt::format("unknown country {}", base::Quote(code));
         return std::nullopt;
     }

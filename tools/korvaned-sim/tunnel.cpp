@@ -1,5 +1,7 @@
 // The simulated tunnel: attempts that take a moment and report progress, drops and automatic reconnects,
 // and probes of a location without connecting.
+#include "base/ascii.h"
+#include "country/country.h"
 #include "sim.h"
 
 #include "base/gofmt.h"
@@ -19,18 +21,7 @@ using asio::awaitable;
 
 namespace {
 
-std::string upperTrim(std::string_view s) {
-    std::string out(base::TrimSpace(s));
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
-}
-
 std::string nameOf(const Place& p) { return p.name; }
-
-std::string lower(std::string s) {
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 }  // namespace
 
@@ -41,8 +32,8 @@ awaitable<Reply> Sim::connect(const Request& r) {
     ipc::ConnectRequest req;
     if (auto bad = DecodeBody(r, "connect", req)) co_return *bad;
     if (!persisted_.account) co_return Fail(401, ipc::code::NotSignedIn, "sign in to connect");
-    std::string code = upperTrim(req.Country);
-    if (code.empty() && !req.Fastest) code = upperTrim(ipc::ConfigString(config_, "vpn", "country"));
+    std::string code = country::Normalise(req.Country);
+    if (code.empty() && !req.Fastest) code = country::Normalise(ipc::ConfigString(config_, "vpn", "country"));
     const Place* place = code.empty() ? &Fastest() : FindPlace(code);
     if (!place) co_return Fail(400, ipc::code::BadRequest, fmt::format("unknown country {}", base::Quote(code)));
     if (busy_ > 0 || tunnel_.State == ipc::state::Reconnecting) {
@@ -185,14 +176,14 @@ awaitable<Reply> Sim::probe(const Request& r) {
     ipc::ProbeRequest req;
     if (auto bad = DecodeBody(r, "probe", req)) co_return *bad;
     if (!persisted_.account) co_return Fail(401, ipc::code::NotSignedIn, "sign in to test locations");
-    std::string code = upperTrim(req.Country);
+    std::string code = country::Normalise(req.Country);
     const Place* place = code.empty() ? &Fastest() : FindPlace(code);
     if (!place) co_return Fail(400, ipc::code::BadRequest, fmt::format("unknown country {}", base::Quote(req.Country)));
 
     co_await sleep(opt_.probeDelay);
     ipc::ProbeResult res;
     res.Country = place->code;
-    res.Node = fmt::format("{}-{:03}.nodes.korvane.invalid", lower(place->code), uniform(1, 40));
+    res.Node = fmt::format("{}-{:03}.nodes.korvane.invalid", base::AsciiLower(place->code), uniform(1, 40));
     ProbeOutcome outcome = faults_.probe.value_or(place->probe);
     switch (outcome) {
     case ProbeOutcome::OK:

@@ -1,6 +1,6 @@
-// A minimal blocking HTTP/1.1 client over a unix socket (or TCP), for the admin commands of the simulator and for
-// test fixtures: one request per connection ("Connection: close"), the reply read to its end. On Windows, where
-// the simulator listens on named pipes, a "socket path" is the name of a pipe.
+// A blocking HTTP/1.1 client over the simulator's local endpoint (or TCP), for its admin commands and for test
+// fixtures: one request on a connection of its own (the control plane's transport), the reply read to its end.
+// On Windows, where the simulator listens on named pipes, a "socket path" is the name of a pipe.
 #pragma once
 
 #include "base/error.h"
@@ -12,14 +12,17 @@
 
 namespace korvane::sim {
 
+// The scheme of this platform's local endpoints: "unix", or "npipe" on Windows.
+std::string_view LocalScheme();
+
 struct HttpResult {
     int status = 0;
     std::string body;  // de-chunked
 };
 
 // Sends one request to the unix socket at `socketPath` and reads the whole reply, giving up after
-// `timeout`. `headers` are extra "Name: value" lines. Errors: the socket could not be reached ("dial …"),
-// the exchange failed or timed out, or the reply is not HTTP.
+// `timeout`, connecting included. `headers` are extra "Name: value" lines. Errors: the socket could not be
+// reached (ipc::DialContext's error), the exchange failed or timed out, or the reply is not HTTP.
 base::Result<HttpResult> UnixRequest(const std::string& socketPath, std::string_view method, std::string_view path,
                                      std::string_view body = {}, std::chrono::milliseconds timeout = std::chrono::seconds(5),
                                      const std::vector<std::string>& headers = {});

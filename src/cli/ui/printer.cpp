@@ -2,6 +2,8 @@
 
 #include "cli/ui/spinner.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 #include <iterator>
 
@@ -14,29 +16,6 @@ constexpr std::string_view kReset = "\x1b[0m";
 // Every sequence the printer writes (style() and glyph()).
 constexpr std::string_view kOwnSequences[] = {kReset,         "\x1b[1m",   "\x1b[2m",   "\x1b[31m",  "\x1b[32m",
                                               "\x1b[33m",     "\x1b[1;31m", "\x1b[1;32m", "\x1b[1;33m"};
-
-size_t runeCount(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
-// The length of the UTF-8 sequence at the start of `s` and its code point; 0 when it is not valid UTF-8
-// (overlong forms, surrogates and values past U+10FFFF included).
-size_t decodeRune(std::string_view s, char32_t& cp) {
-    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
-    unsigned char b = byte(0);
-    size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 0;
-    if (n == 0 || n > s.size()) return 0;
-    cp = n == 1 ? b : b & (0x7F >> n);
-    for (size_t i = 1; i < n; ++i) {
-        if ((byte(i) & 0xC0) != 0x80) return 0;
-        cp = (cp << 6) | (byte(i) & 0x3F);
-    }
-    static constexpr char32_t least[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < least[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-    return n;
-}
 
 }  // namespace
 
@@ -62,7 +41,7 @@ std::string Clean(std::string_view text, const Caps& caps, bool singleLine) {
             }
         }
         char32_t cp = 0;
-        size_t n = decodeRune(text, cp);
+        size_t n = base::DecodeRune(text, cp);
         if (n == 0) {
             out += replacement;
             text.remove_prefix(1);
@@ -94,7 +73,7 @@ Glyph glyph(Symbol s, bool unicode) {
 }
 
 std::string gap(std::string_view label) {
-    size_t n = runeCount(label);
+    size_t n = base::RuneCount(label);
     return std::string(n < 14 ? 15 - n : 1, ' ');
 }
 

@@ -1,25 +1,18 @@
 #include "gui/app/errors.h"
 
-#include "discover/discover.h"
+#include "discover/failure.h"
 #include "gui/app/website.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
 #include "platform/texts.h"
 
-#include <algorithm>
 #include <array>
 #include <utility>
 
 namespace korvane::gui::app {
 
 namespace {
-
-std::string lower(std::string_view s) {
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return out;
-}
 
 std::string twoLines(std::string_view first) {
     return fmt::format("{}\n{}or reinstall Korvane to repair its permissions.", first, platform::SignOutAndBackIn());
@@ -52,41 +45,31 @@ std::string forCode(const ipc::Error& e) {
 }  // namespace
 
 std::string Friendly(const base::Error& err) {
-    if (!err) return {};
-    if (base::Is(err, discover::ErrAccessDenied)) {
-        return twoLines("Korvane's background service is running, but this account isn't allowed to control it.");
-    }
-    if (base::Is(err, ipc::ErrUnreachable)) return std::string(text::NotRunning);
-    if (const auto* e = base::As<ipc::Error>(err)) return forCode(*e);
-    if (base::Is(err, platform::ErrUnsafeDir)) {
-        return fmt::format("Korvane won't use a folder that another account can change ({}). {}", err,
-                           platform::UnsafeDirAdvice());
+    switch (discover::Classify(err)) {
+        case discover::Failure::None: return {};
+        case discover::Failure::AccessDenied:
+            return twoLines("Korvane's background service is running, but this account isn't allowed to control it.");
+        case discover::Failure::Unreachable: return std::string(text::NotRunning);
+        case discover::Failure::Service: return forCode(*base::As<ipc::Error>(err));
+        case discover::Failure::UnsafeDir:
+            return fmt::format("Korvane won't use a folder that another account can change ({}). {}", err,
+                               platform::UnsafeDirAdvice());
+        case discover::Failure::Other: break;
     }
     return capitalise(err.Text());
 }
 
 std::string FriendlyState(std::string_view text) {
     if (text.empty()) return {};
-    std::string t = lower(text);
-    auto has = [&](std::initializer_list<std::string_view> parts) {
-        return std::any_of(parts.begin(), parts.end(), [&](std::string_view p) { return t.find(p) != std::string::npos; });
-    };
-    if (has({"sign in again", "not signed in"})) return "Your session expired. Sign in again.";
-    if (has({"no nodes", "no_nodes"})) return "No servers were available.";
-    if (has({"network is unreachable", "no such host", "connection refused", "timeout"})) {
-        return "Couldn't reach the network.";
+    switch (discover::ClassifyState(text)) {
+        case discover::StateFailure::SessionExpired: return "Your session expired. Sign in again.";
+        case discover::StateFailure::NoNodes: return "No servers were available.";
+        case discover::StateFailure::Network: return "Couldn't reach the network.";
+        case discover::StateFailure::Other: break;
     }
     return "The connection failed.";
 }
 
-std::string capitalise(std::string_view text) {
-    if (text.empty()) return {};
-    if (auto pos = text.find(": "); pos != std::string_view::npos && text.substr(0, pos).find(' ') == std::string_view::npos) {
-        text.remove_prefix(pos + 2);
-    }
-    std::string out(text);
-    if (!out.empty()) out[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(out[0])));
-    return out;
-}
+std::string capitalise(std::string_view text) { return discover::Capitalise(text); }
 
 }  // namespace korvane::gui::app

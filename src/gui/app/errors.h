@@ -18,7 +18,7 @@ std::string Friendly(const base::Error& err);
 std::string FriendlyState(std::string_view text);
 
 // Drops a one-word prefix before the first ": " ("dial: refused" → "refused") and upper-cases the first
-// character of what remains.
+// character of what remains, of any script (discover::Capitalise).
 std::string capitalise(std::string_view text);
 
 // Sentences the controller shows.

@@ -10,11 +10,7 @@ namespace korvane::gui::app {
 
 namespace st = ipc::state;
 
-std::string normaliseCode(std::string_view code) {
-    std::string c(base::TrimSpace(code));
-    std::transform(c.begin(), c.end(), c.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
-    return c;
-}
+std::string normaliseCode(std::string_view code) { return country::Normalise(code); }
 
 Country NewCountry(std::string_view code, std::string_view name) {
     std::string c = normaliseCode(code);

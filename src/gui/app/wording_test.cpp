@@ -82,7 +82,7 @@ TEST(Friendly, StateAndCapitalise) {
 
     Case caps[] = {
         {"", ""}, {"x", "X"}, {"dial: connection refused", "Connection refused"}, {"op: ", ""},
-        {"two words: kept", "Two words: kept"}, {"nocolon", "Nocolon"}, {"a:b", "A:b"}, {"é", "é"},
+        {"two words: kept", "Two words: kept"}, {"nocolon", "Nocolon"}, {"a:b", "A:b"}, {"é", "É"},
     };
     for (const auto& c : caps) EXPECT_EQ(capitalise(c.in), c.want) << c.in;
 }

@@ -1,5 +1,7 @@
 #include "gui/flags/flags.h"
 
+#include "base/ascii.h"
+#include "base/gofmt.h"
 #include "gui/ui/embedded.h"
 
 namespace korvane::gui::flags {
@@ -7,14 +9,10 @@ namespace korvane::gui::flags {
 std::span<const ui::EmbeddedFile> assets();  // generated from assets/flags
 
 std::string Key(std::string_view code) {
-    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.front()))) code.remove_prefix(1);
-    while (!code.empty() && std::isspace(static_cast<unsigned char>(code.back()))) code.remove_suffix(1);
-    if (code.size() != 2) return "";
-    std::string k;
-    for (char c : code) {
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string k = base::AsciiLower(base::TrimSpace(code));
+    if (k.size() != 2) return "";
+    for (char c : k) {
         if (c < 'a' || c > 'z') return "";
-        k += c;
     }
     return k;
 }

@@ -1,5 +1,6 @@
 #include "gui/kit/location.h"
 
+#include "base/utf8.h"
 #include "gui/flags/flags.h"
 #include "gui/kit/status.h"
 
@@ -35,7 +36,7 @@ Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const 
         return ui::Align(ui::Direction::Center, gtx, [&](Context gtx) {
             if (!code.empty()) {
                 return th.Label(gtx, theme::Mono(0.34f * widthDp).Weighted(theme::Bold).With(theme::TextSecondary).Lines(1),
-                                Upper(code));
+                                base::ToUpper(code));
             }
             if (!icon.Empty()) return Icon(gtx, icon, tint, 0.44f * widthDp);
             return Dimensions{};

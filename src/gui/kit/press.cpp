@@ -1,5 +1,6 @@
 #include "gui/kit/press.h"
 
+#include "base/utf8.h"
 #include "gui/icons/icons.h"
 #include "gui/kit/status.h"
 
@@ -8,14 +9,6 @@ namespace korvane::gui::kit {
 using theme::Tint;
 using ui::Flex;
 using ui::Point;
-
-std::string Upper(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-    }
-    return out;
-}
 
 // ---------------------------------------------------------------------------------------------------------
 // Pressable, TextLink
@@ -162,7 +155,7 @@ Dimensions InfoRow::Layout(theme::Theme& th, Context gtx) const {
 }
 
 Dimensions SectionHeader(Context gtx, theme::Theme& th, std::string_view text) {
-    return th.Label(gtx, theme::Eyebrow, Upper(text));
+    return th.Label(gtx, theme::Eyebrow, base::ToUpper(text));
 }
 
 Dimensions Section(Context gtx, theme::Theme& th, std::string_view title, const std::vector<Widget>& rows) {

@@ -76,7 +76,4 @@ Dimensions SectionHeader(Context gtx, theme::Theme& th, std::string_view text);
 // A 1 px Border line from offset dp to the right edge; the full width × 1 px.
 Dimensions RowDivider(Context gtx, float offsetDp);
 
-// ASCII letters to upper case; other characters unchanged.
-std::string Upper(std::string_view s);
-
 }  // namespace korvane::gui::kit

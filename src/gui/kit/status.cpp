@@ -1,5 +1,6 @@
 #include "gui/kit/status.h"
 
+#include "base/utf8.h"
 #include "gui/icons/icons.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ Dimensions StatusChip(Context gtx, theme::Theme& th, std::string_view text, NRGB
     gtx.Constraints.Min = {};
     return s.Layout(gtx, [&](Context gtx) {
         theme::Style st{std::string(theme::SansFamily), 10, theme::Bold, color, 0.8f, 0};
-        return th.Label(gtx, st.Lines(1), Upper(text));
+        return th.Label(gtx, st.Lines(1), base::ToUpper(text));
     });
 }
 
@@ -60,7 +61,7 @@ Dimensions StatusPill(Context gtx, theme::Theme& th, std::string_view text, NRGB
 Dimensions StatChip(Context gtx, theme::Theme& th, std::string_view label, std::string_view value, NRGBA color) {
     return Surface{theme::Panel, theme::Border, 1, 14, {10, 10, 12, 12}, 0}.Layout(gtx, [&](Context gtx) {
         return Flex{ui::Axis::Vertical}.Layout(gtx, {
-            ui::Rigid([&](Context gtx) { return th.Label(gtx, theme::Eyebrow.Tracked(1.5f).Lines(1), Upper(label)); }),
+            ui::Rigid([&](Context gtx) { return th.Label(gtx, theme::Eyebrow.Tracked(1.5f).Lines(1), base::ToUpper(label)); }),
             VSpace(6),
             ui::Rigid([&](Context gtx) { return th.Label(gtx, theme::Mono(16).With(color).Lines(1), value); }),
         });

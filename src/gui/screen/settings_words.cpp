@@ -5,7 +5,7 @@
 #include "gui/screen/sidebar.h"
 #include "gui/theme/theme.h"
 
-#include <utf8proc.h>
+#include "base/utf8.h"
 
 namespace korvane::gui::screen {
 
@@ -24,14 +24,11 @@ std::string accountNote(const std::optional<ipc::Account>& account) {
 }
 
 std::string avatarLetter(std::string_view name) {
-    std::string_view s = trimSpace(name);
+    std::string_view s = base::TrimUnicodeSpace(name);
     if (s.empty()) return "?";
-    utf8proc_int32_t cp = 0;
-    auto n = utf8proc_iterate(reinterpret_cast<const utf8proc_uint8_t*>(s.data()), utf8proc_ssize_t(s.size()), &cp);
-    if (n <= 0) return std::string(s.substr(0, 1));  // not UTF-8: the byte as it is
-    utf8proc_uint8_t buf[4];
-    auto len = utf8proc_encode_char(utf8proc_toupper(cp), buf);
-    return std::string(reinterpret_cast<const char*>(buf), size_t(len));
+    char32_t first = 0;
+    size_t n = base::DecodeRune(s, first);
+    return base::ToUpper(s.substr(0, n == 0 ? 1 : n));  // not UTF-8: the byte as it is
 }
 
 std::vector<AccountRow> accountRows(const std::optional<ipc::Account>& account) {

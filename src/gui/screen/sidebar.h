@@ -56,9 +56,4 @@ std::unique_ptr<Sidebar> NewSidebar();
 // a first fetch running, or nothing to show.
 std::string_view emptyMessage(const app::State& s);
 
-// The text lower-cased through all of Unicode, code point by code point; bytes that are not UTF-8 stay.
-std::string lowerText(std::string_view text);
-// The text without the Unicode white space around it.
-std::string_view trimSpace(std::string_view text);
-
 }  // namespace korvane::gui::screen

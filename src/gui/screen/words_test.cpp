@@ -142,14 +142,6 @@ TEST(HomeWords, ServerCardCases) {
     }
 }
 
-TEST(Search, LowerCasesAllOfUnicodeAndTrimsUnicodeSpace) {
-    EXPECT_EQ(lowerText("ÅLAND Côte D’IVOIRE ΕΛΛΆΔΑ"), "åland côte d’ivoire ελλάδα");
-    EXPECT_EQ(lowerText("ok\xff\xfe"), "ok\xff\xfe");  // bytes that are not UTF-8 stay as they are
-    EXPECT_EQ(trimSpace(" \t\u00a0de\u2003\n"), "de");
-    EXPECT_EQ(trimSpace("\u3000"), "");
-    EXPECT_EQ(trimSpace("a b"), "a b");
-}
-
 TEST(Search, FilterByNameOrCodeInCatalogueOrder) {
     app::State s = catalogue({"US", "AU", "BY", "DE", "BD", "RU", "AX", "CW", "FR"});
     auto sb = NewSidebar();

@@ -1,5 +1,6 @@
 #include "gui/supervisor/supervisor.h"
 
+#include "base/ascii.h"
 #include "base/gofmt.h"
 #include "platform/privatedir.h"
 #include "platform/process.h"
@@ -192,8 +193,7 @@ base::Error Supervisor::waitProcess(const base::Context& ctx, Host::Elevated& pr
 }
 
 serviceState parseServiceStatus(std::string_view text) {
-    std::string t(text);
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    const std::string t = base::AsciiLower(text);
     auto has = [&](std::string_view s) { return t.find(s) != std::string::npos; };
     if (has("not installed") || has("not-installed")) return serviceState::serviceNotInstalled;
     if (has("running")) return serviceState::serviceRunning;

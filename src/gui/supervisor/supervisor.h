@@ -98,7 +98,10 @@ public:
 
     const std::string Endpoint;
 
-    // The steps of Ensure, exposed for tests.
+private:
+    friend struct SupervisorTesting;  // testing.h: the steps of Ensure, for its tests
+
+    // The steps of Ensure.
     base::Result<discover::Found> waitForDaemon(const base::Context& ctx, std::string_view endpoint);
     base::Result<serviceState> serviceStatus(const base::Context& ctx, const std::string& program);
     base::Result<std::string> daemonBinary();
@@ -106,9 +109,6 @@ public:
     // "read the setup result: %w"; "setting up the background service failed (exit %d)"; ctx's error.
     base::Error runElevated(const base::Context& ctx, const std::string& program, const std::vector<std::string>& args);
     base::Error waitProcess(const base::Context& ctx, Host::Elevated& process);
-    bool repairedForTest() const { return repaired; }
-
-private:
     base::Result<discover::Found> await(const base::Context& ctx,
                                         const std::function<void(std::string_view, std::string_view)>& report);
 

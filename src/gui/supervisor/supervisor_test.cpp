@@ -1,4 +1,5 @@
 #include "gui/supervisor/supervisor.h"
+#include "gui/supervisor/testing.h"
 
 #include "ipc/endpoint.h"
 #include "platform/privatedir.h"
@@ -9,7 +10,6 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
-#include <sys/stat.h>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -231,7 +231,7 @@ TEST(Supervisor, OneAccessRepairBetweenSuccessfulDiscoveries) {
 
     host->finds = {found(), refused()};
     EXPECT_TRUE(Attempt(s).result);
-    EXPECT_FALSE(s.repairedForTest());
+    EXPECT_FALSE(SupervisorTesting::repaired(s));
     Attempt again(s);  // refused after a success: a prompt again
     EXPECT_EQ(again.phases(), (Phases{"searching", "installing", "waiting"}));
     EXPECT_EQ(host->elevated.size(), 2u);
@@ -240,7 +240,7 @@ TEST(Supervisor, OneAccessRepairBetweenSuccessfulDiscoveries) {
 TEST(Supervisor, WaitForDaemonGivesUpAfterTwentySecondsAndOneMoreTry) {
     auto host = std::make_shared<FakeHost>();
     Supervisor s("", host);
-    auto r = s.waitForDaemon(base::Background(), "");
+    auto r = SupervisorTesting::waitForDaemon(s, base::Background(), "");
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error().Text(), "korvaned is not reachable (tried unix:/x): it did not start within 20s");
     EXPECT_TRUE(base::Is(r.error(), ipc::ErrUnreachable));
@@ -249,17 +249,17 @@ TEST(Supervisor, WaitForDaemonGivesUpAfterTwentySecondsAndOneMoreTry) {
 
     auto [ctx, cancel] = base::WithCancel(base::Background());
     cancel();
-    EXPECT_TRUE(base::Is(s.waitForDaemon(ctx, "").error(), base::Canceled));
+    EXPECT_TRUE(base::Is(SupervisorTesting::waitForDaemon(s, ctx, "").error(), base::Canceled));
 }
 
 TEST(Supervisor, DaemonBinaryBesideTheAppThenOnPath) {
     auto host = std::make_shared<FakeHost>();
     Supervisor s("", host);
-    EXPECT_EQ(*s.daemonBinary(), "/app/korvaned");
+    EXPECT_EQ(*SupervisorTesting::daemonBinary(s), "/app/korvaned");
     host->files = {"/usr/bin/korvaned"};  // beside the app only a directory, which IsFile rejects
-    EXPECT_EQ(*s.daemonBinary(), "/usr/bin/korvaned");
+    EXPECT_EQ(*SupervisorTesting::daemonBinary(s), "/usr/bin/korvaned");
     host->files.clear();
-    EXPECT_TRUE(base::Is(s.daemonBinary().error(), ErrDaemonNotFound));
+    EXPECT_TRUE(base::Is(SupervisorTesting::daemonBinary(s).error(), ErrDaemonNotFound));
 }
 
 TEST(Supervisor, QuoteArgs) {

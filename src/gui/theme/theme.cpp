@@ -1,10 +1,9 @@
 #include "gui/theme/theme.h"
 
+#include "base/utf8.h"
+
 #include "gui/ui/embedded.h"
 #include "gui/ui/ops.h"
-
-#include <imgui.h>
-#include <imgui_internal.h>
 
 #include <cmath>
 
@@ -71,9 +70,9 @@ ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view 
 
     std::vector<std::string_view> cps;
     for (const char* p = text.data(), *end = p + text.size(); p < end;) {
-        unsigned int c = 0;
-        int n = std::max(1, ImTextCharFromUtf8(&c, p, end));
-        cps.emplace_back(p, size_t(n));
+        char32_t c = 0;
+        size_t n = std::max<size_t>(1, base::DecodeRune(std::string_view(p, size_t(end - p)), c));
+        cps.emplace_back(p, n);
         p += n;
     }
     std::vector<int> widths(cps.size());

@@ -2,9 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace korvane::gui::ui {
 
@@ -15,9 +15,10 @@ FrameStats::FrameStats() {
 void FrameStats::Publish(uint64_t frames, double cpuSeconds) {
     if (path_.empty()) return;
     if (firstFrameNs_ == 0) {
-        timespec ts{};
-        clock_gettime(CLOCK_MONOTONIC, &ts);
-        firstFrameNs_ = int64_t(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
+        // The monotonic clock, which benchmarks compare with their own readings of it.
+        firstFrameNs_ = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
     }
     // Written beside and renamed over, so a reader never sees half a file.
     std::string tmp = path_ + ".tmp";

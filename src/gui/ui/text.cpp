@@ -1,5 +1,6 @@
 #include "gui/ui/text.h"
 
+#include "base/ascii.h"
 #include "gui/ui/image.h"
 #include "gui/ui/ops.h"
 
@@ -32,7 +33,7 @@ namespace {
 std::string norm(std::string_view s) {
     std::string out;
     for (char c : s) {
-        if (c != ' ') out += char(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ') out += base::AsciiLower(c);
     }
     return out;
 }

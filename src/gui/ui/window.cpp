@@ -5,6 +5,7 @@
 #include "gui/ui/input.h"
 #include "gui/ui/ops.h"
 #include "gui/ui/text.h"
+#include "platform/cputime.h"
 #include "platform/memory.h"
 
 #define GLFW_INCLUDE_NONE
@@ -17,7 +18,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -68,11 +68,7 @@ uint8_t mods(int m) {
     return out;
 }
 
-double threadCPU() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
-}
+double threadCPU() { return std::chrono::duration<double>(platform::ThreadCPUTime()).count(); }
 
 GLuint newTexture() {
     GLuint tex = 0;

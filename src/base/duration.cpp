@@ -1,4 +1,4 @@
-#include "cli/goduration.h"
+#include "base/duration.h"
 
 #include "base/gofmt.h"
 
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace korvane::cli {
+namespace korvane::base {
 
 namespace {
 
@@ -22,9 +22,9 @@ int64_t unitOf(std::string_view u) {
 
 }  // namespace
 
-base::Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
-    const std::string quoted = base::Quote(text);
-    auto invalid = [&] { return base::Errorf("time: invalid duration {}", quoted); };
+Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
+    const std::string quoted = Quote(text);
+    auto invalid = [&] { return Errorf("time: invalid duration {}", quoted); };
     std::string_view s = text;
     bool neg = false;
     if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
@@ -57,10 +57,10 @@ base::Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
         size_t u = i;
         while (u < s.size() && s[u] != '.' && (s[u] < '0' || s[u] > '9')) ++u;
         std::string_view unitText = s.substr(i, u - i);
-        if (unitText.empty()) return base::Errorf("time: missing unit in duration {}", quoted);
+        if (unitText.empty()) return Errorf("time: missing unit in duration {}", quoted);
         int64_t unit = unitOf(unitText);
         if (unit == 0) {
-            return base::Errorf("time: unknown unit {} in duration {}", base::Quote(unitText), quoted);
+            return Errorf("time: unknown unit {} in duration {}", Quote(unitText), quoted);
         }
         if (whole > kMax / static_cast<uint64_t>(unit)) return invalid();
         uint64_t v = whole * static_cast<uint64_t>(unit) + static_cast<uint64_t>(frac * static_cast<double>(unit));
@@ -72,4 +72,4 @@ base::Result<std::chrono::nanoseconds> ParseDuration(std::string_view text) {
     return std::chrono::nanoseconds(neg ? -n : n);
 }
 
-}  // namespace korvane::cli
+}  // namespace korvane::base

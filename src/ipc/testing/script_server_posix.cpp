@@ -1,5 +1,7 @@
 #include "ipc/testing/script_server.h"
 
+#include "base/ascii.h"
+
 #include <fmt/format.h>
 
 #include <arpa/inet.h>
@@ -18,11 +20,6 @@
 
 namespace korvane::ipc::testing {
 namespace {
-
-std::string lower(std::string s) {
-    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string_view reason(int status) {
     switch (status) {
@@ -62,7 +59,7 @@ ScriptRequest parseHead(std::string_view head) {
         if (colon == std::string_view::npos) continue;
         std::string_view value = h.substr(colon + 1);
         while (!value.empty() && value.front() == ' ') value.remove_prefix(1);
-        r.headers[lower(std::string(h.substr(0, colon)))] = value;
+        r.headers[base::AsciiLower(h.substr(0, colon))] = value;
     }
     return r;
 }
@@ -72,7 +69,7 @@ ScriptRequest parseHead(std::string_view head) {
 }  // namespace
 
 std::string ScriptRequest::Header(const std::string& name) const {
-    auto it = headers.find(lower(name));
+    auto it = headers.find(base::AsciiLower(name));
     return it == headers.end() ? std::string() : it->second;
 }
 

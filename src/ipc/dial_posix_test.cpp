@@ -1,12 +1,11 @@
 #include "ipc/dial.h"
 
 #include "ipc/testing/script_server.h"
+#include "support/other_user.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <filesystem>
 
 namespace korvane::ipc {
 namespace {
@@ -57,25 +56,19 @@ TEST(DialContext, EndedContextFailsWithItsError) {
 // process that has dropped to the unprivileged user "nobody" (uid/gid 65534); as another user it runs here.
 TEST(DialContext, SocketThatRefusesThisUserIsAccessDenied) {
     auto server = testing::ScriptServer::Unix(silent());
-    ASSERT_EQ(::chmod(server->Path().c_str(), 0600), 0);
+    std::filesystem::permissions(server->Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     auto denied = [&] {
         auto conn = DialContext(base::Background(), "unix", server->Path());
         return !conn && IsAccessDenied(conn.error());
     };
-    if (::geteuid() != 0) {
+    if (!testsupport::CannotSwitchUser().empty()) {
         EXPECT_TRUE(denied());
         return;
     }
-    pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
-        ::_exit(denied() ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not classified as access denied; 2: could not drop privileges";
+    auto child = testsupport::ForkAs(testsupport::kNobody, [&] { return denied() ? 0 : 1; });
+    ASSERT_TRUE(child) << child.error().Text();
+    EXPECT_EQ(testsupport::WaitChild(*child, 10s), 0)
+        << "1: not classified as access denied; 125: could not drop privileges";
 }
 
 }  // namespace
