@@ -6,8 +6,6 @@
 #include "platform/browser.h"
 #include "platform/input.h"
 
-#include <cmath>
-
 namespace korvane::cli {
 
 using ui::Symbol;
@@ -53,8 +51,8 @@ std::string spaced(std::string_view code) {
 
 std::string expiryLabel(const base::Time& expiresAt, const base::Time& now) {
     if (expiresAt.IsZero()) return "Waiting for approval \u2014 Ctrl-C to cancel";
-    double minutes = std::chrono::duration<double>(expiresAt.Sub(now)).count() / 60;
-    long long n = std::llround(minutes);
+    // Whole minutes, half a minute rounding up; in integers, so kvctl does not load the maths library.
+    long long n = (expiresAt.Sub(now) + std::chrono::seconds(30)) / std::chrono::minutes(1);
     return fmt::format("Waiting for approval \u2014 expires in {} minutes, Ctrl-C to cancel", n < 1 ? 1 : n);
 }
 

@@ -116,6 +116,9 @@ TEST(Login, SpacedCodesAndExpiry) {
     EXPECT_EQ(expiryLabel(now.Add(9min + 40s), now),
               "Waiting for approval \u2014 expires in 10 minutes, Ctrl-C to cancel");
     EXPECT_EQ(expiryLabel(base::Time(), now), "Waiting for approval \u2014 Ctrl-C to cancel");
+    // Half a minute rounds up.
+    EXPECT_EQ(expiryLabel(now.Add(2min + 30s), now), expiryLabel(now.Add(3min), now));
+    EXPECT_EQ(expiryLabel(now.Add(2min + 29s), now), expiryLabel(now.Add(2min), now));
 }
 
 TEST(Login, BrowserLinks) {
