@@ -1,5 +1,6 @@
 #include "cli/commands.h"
 #include "cli/complete.h"
+#include "cli/usage.h"
 
 namespace korvane::cli {
 

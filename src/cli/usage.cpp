@@ -1,4 +1,4 @@
-#include "cli/command.h"
+#include "cli/usage.h"
 
 #include <fmt/format.h>
 
