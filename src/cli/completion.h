@@ -2,7 +2,7 @@
 // flags are left out of all of them.
 #pragma once
 
-#include "cli/command.h"
+#include "cli/tree.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 // aliases, subcommands and flags.
 #pragma once
 
-#include "cli/command.h"
+#include "cli/tree.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "cli/command.h"
+#include "cli/tree.h"
 
 #include "base/gofmt.h"
 #include "cli/goduration.h"

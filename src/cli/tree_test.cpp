@@ -1,4 +1,4 @@
-#include "cli/command.h"
+#include "cli/tree.h"
 #include "cli/commands.h"
 #include "cli/complete.h"
 #include "cli/completion.h"
