@@ -3,6 +3,7 @@
 #include "cli/complete.h"
 #include "cli/completion.h"
 #include "cli/goduration.h"
+#include "cli/parse.h"
 #include "cli/usage.h"
 
 #include <gtest/gtest.h>
