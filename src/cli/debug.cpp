@@ -47,16 +47,14 @@ base::Error debug(const base::Context& ctx, const Env& e) {
     p.Field("runtime", d.RuntimeDir);
     p.Blank();
 
-    auto client = e.client(ctx);
-    if (!client) {
+    auto call = e.call(ctx);
+    if (!call) {
         p.Section("daemon");
         p.Field("state", "unreachable");
-        p.Field("error", client.error().Text());
+        p.Field("error", call.error().Text());
         return {};
     }
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto st = client->Status(rctx);
+    auto st = call->client.Status(call->ctx);
     if (!st) {
         if (ctx.Done()) return ctx.Err();
         p.Section("daemon");

@@ -27,6 +27,12 @@ base::Result<ipc::Client> Env::clientWithTimeout(const base::Context& ctx, std::
     return ipc::NewClient(std::move(*ep), std::move(tok), t);
 }
 
+base::Result<Call> Env::call(const base::Context& ctx, std::chrono::nanoseconds t) const {
+    auto c = clientWithTimeout(ctx, t);
+    if (!c) return c.error();
+    return Call(std::move(*c), withTimeout(ctx, t));
+}
+
 std::pair<base::Context, base::CancelFunc> withTimeout(const base::Context& ctx, std::chrono::nanoseconds d) {
     if (d > std::chrono::nanoseconds(0)) return base::WithTimeout(ctx, d);
     return base::WithCancel(ctx);
