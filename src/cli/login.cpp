@@ -1,5 +1,5 @@
-#include "base/gofmt.h"
 #include "base/ascii.h"
+#include "base/gofmt.h"
 #include "base/weblink.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
@@ -8,7 +8,6 @@
 #include "platform/input.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace korvane::cli {
 
@@ -52,8 +51,8 @@ std::string spaced(std::string_view code) {
 
 std::string expiryLabel(const base::Time& expiresAt, const base::Time& now) {
     if (expiresAt.IsZero()) return "Waiting for approval \u2014 Ctrl-C to cancel";
-    double minutes = std::chrono::duration<double>(expiresAt.Sub(now)).count() / 60;
-    long long n = std::max(std::llround(minutes), 1LL);
+    // Whole minutes, half a minute rounding up; in integers, so kvctl does not load the maths library.
+    long long n = std::max((expiresAt.Sub(now) + std::chrono::seconds(30)) / std::chrono::minutes(1), 1LL);
     return fmt::format("Waiting for approval \u2014 expires in {} {}, Ctrl-C to cancel", n, n == 1 ? "minute" : "minutes");
 }
 

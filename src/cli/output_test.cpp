@@ -123,6 +123,9 @@ TEST(Login, SpacedCodesAndExpiry) {
             << c.left.count();
     }
     EXPECT_EQ(expiryLabel(base::Time(), now), "Waiting for approval \u2014 Ctrl-C to cancel");
+    // Half a minute rounds up.
+    EXPECT_EQ(expiryLabel(now.Add(2min + 30s), now), expiryLabel(now.Add(3min), now));
+    EXPECT_EQ(expiryLabel(now.Add(2min + 29s), now), expiryLabel(now.Add(2min), now));
 }
 
 TEST(Login, BrowserLinks) {
