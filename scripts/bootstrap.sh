@@ -31,9 +31,9 @@ sudo=""
 [[ $(id -u) -eq 0 ]] || sudo="sudo"
 
 # Source packages of the libraries the Windows build compiles itself: {fmt}'s implementation (Debian has it
-# as a Linux library only) and the desktop application's toolkit.
+# as a Linux library only), the desktop application's toolkit and its Unicode case folding.
 windows_sources() {
-  local dest=build-windows/deps sources="fmtlib imgui glfw3 freetype"
+  local dest=build-windows/deps sources="fmtlib imgui glfw3 freetype utf8proc"
   [[ -f $dest/src/.complete && $(cat "$dest/src/.complete") == "$sources" ]] && return 0
   echo "bootstrap: fetching the Windows build's source packages" >&2
   # A deb-src twin of the system's own Debian entries, in a list of its own: only its index is refreshed.
