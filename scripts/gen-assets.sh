@@ -3,7 +3,7 @@
 #   fonts/  Geist Mono Regular and Bold (npm "geist", OFL-1.1)
 #   flags/  251 flags, 96x72 8-bit palette PNGs (npm "flag-icons", MIT)
 #   icons/  the 19 Material glyphs the interface uses (npm "@material-design-icons/svg", Apache-2.0)
-#   brand/  mark.png, rasterised from our own drawing brand/mark.svg
+#   brand/  mark.png and tray.png, rasterised from our own drawings brand/mark.svg and brand/tray.svg
 # The results and their licence texts are committed; the build only embeds them and needs none of these tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,5 +80,8 @@ cp "$mdi/LICENSE" $out/icons/LICENSE
 # Brand mark.
 rsvg-convert -w 1024 -h 1024 -f png $out/brand/mark.svg -o "$work/mark.png"
 cp "$work/mark.png" $out/brand/mark.png
+# The notification-area artwork: the mark on a dark square, opaque 8-bit RGB.
+rsvg-convert -w 256 -h 256 -f png $out/brand/tray.svg -o "$work/tray.png"
+convert "$work/tray.png" -alpha off -define png:color-type=2 $out/brand/tray.png
 
 echo "gen-assets: $(ls $out/flags/*.png | wc -l) flags, $(ls $out/icons/*.svg | wc -l) icons, fonts and mark in $out/"
