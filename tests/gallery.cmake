@@ -1,6 +1,6 @@
 # The widget gallery and the window's screens under a virtual X server: their screenshots are checked where
 # it matters.
-if(KORVANE_GUI AND TARGET korvane-gallery)
+if(KORVANE_GUI AND TARGET korvane-gallery AND NOT WIN32)
   set(dir ${CMAKE_CURRENT_LIST_DIR}/gallery)
   korvane_library(NAME shottest SOURCES ${dir}/shot.cpp ${dir}/display.cpp
     DEPS korvane::base PkgConfig::STB GTest::gtest X11)
