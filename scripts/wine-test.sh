@@ -6,10 +6,15 @@ cd "$(dirname "$0")/.."
 build=${1:-build-windows}
 jobs=${JOBS:-$(nproc)}
 
+# Windows need an X server under Wine (the notification-area icon's hidden window too): a virtual one for
+# the whole run.
+if [[ -z ${KORVANE_WINE_XVFB:-} ]]; then
+  KORVANE_WINE_XVFB=1 exec xvfb-run -a -s "-screen 0 1400x900x24 -nolisten tcp" "$0" "$@"
+fi
+
 WINEPREFIX=$(mktemp -d /tmp/korvane-wine-XXXXXX)
 export WINEPREFIX WINEDEBUG=-all WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="  # no .NET or HTML engine to install into the prefix
-unset DISPLAY                              # console programs only: no window system needed
 cleanup() {
   wineserver -k 2>/dev/null || true  # this prefix's server and its processes only
   rm -rf "$WINEPREFIX"
@@ -18,6 +23,8 @@ trap cleanup EXIT
 
 wineserver -p  # kept alive until cleanup: every program after the first starts in a fraction of a second
 wineboot -i >/dev/null 2>&1
+# Without a window manager, Wine would wait 2 s for each destroyed window to be acknowledged.
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
 # Wine starts its desktop process with the first program that runs; start it here, with no output, so it
 # never holds a test's output pipe open after the test has ended.
 wine cmd /c exit </dev/null >/dev/null 2>&1
