@@ -14,3 +14,9 @@ if(KORVANE_GUI AND TARGET korvane-gallery AND NOT WIN32)
   korvane_test(NAME gui_entry_screens_test LABELS gui TIMEOUT 240
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/entry_screens_test.cpp DEPS korvane::shottest NEEDS korvane-gallery)
 endif()
+# Under Wine: korvane-gallery.exe against the Linux gallery's screenshots (scripts/wine-test.sh).
+if(KORVANE_GUI AND TARGET korvane-gallery AND WIN32)
+  korvane_test(NAME gui_gallery_windows_test WINE LABELS gui TIMEOUT 180
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/gallery/windows_test.cpp DEPS korvane::platform PkgConfig::STB
+    NEEDS korvane-gallery)
+endif()

@@ -3,6 +3,7 @@
 // and the quit message. The connected home screen is saved as gui_windows_home.png beside this test.
 #include "support/sim_process.h"
 
+#include "platform/path.h"
 #include "platform/process.h"
 #include "platform/win32.h"
 
@@ -11,7 +12,9 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -28,60 +31,63 @@ std::string guiBinary() {
     return std::string(bin ? bin : "build-windows/bin") + "/korvane-gui.exe";
 }
 
-// A running korvane-gui.exe; its standard error is collected.
+// A running korvane-gui.exe. Its output goes to a file of its own, and it inherits no other handle of
+// this test (the test's own output pipe stays ours, so the test ends when it is done).
 class Gui {
 public:
-    explicit Gui(const std::string& endpoint) {
+    explicit Gui(const std::string& endpoint, const std::string& log) : log_(log) {
         SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-        HANDLE read = nullptr, write = nullptr;
-        CreatePipe(&read, &write, &inherit, 0);
-        SetHandleInformation(read, HANDLE_FLAG_INHERIT, 0);
+        win32::Handle out(CreateFileW(win32::Wide(log).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      &inherit, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!out) return;
+        SIZE_T size = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+        std::vector<unsigned char> buf(size);
+        auto* attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(buf.data());
+        HANDLE handles[] = {out.get()};
+        if (!InitializeProcThreadAttributeList(attrs, 1, 0, &size) ||
+            !UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
+                                       nullptr)) {
+            return;
+        }
         std::string line = platform::CommandLineArg(guiBinary()) + " -endpoint " + platform::CommandLineArg(endpoint);
         std::wstring wline = win32::Wide(line);
-        STARTUPINFOW si{};
-        si.cb = sizeof si;
-        si.dwFlags = STARTF_USESTDHANDLES;
-        si.hStdInput = nullptr;
-        si.hStdOutput = write;
-        si.hStdError = write;
+        STARTUPINFOEXW si{};
+        si.StartupInfo.cb = sizeof si;
+        si.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        si.StartupInfo.hStdOutput = out.get();
+        si.StartupInfo.hStdError = out.get();
+        si.lpAttributeList = attrs;
         PROCESS_INFORMATION pi{};
-        started_ = CreateProcessW(win32::Wide(guiBinary()).c_str(), wline.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                  nullptr, &si, &pi);
-        CloseHandle(write);
-        reader_ = std::thread([this, read] {
-            char buf[4096];
-            DWORD n = 0;
-            while (ReadFile(read, buf, sizeof buf, &n, nullptr) && n > 0) output_.append(buf, n);
-            CloseHandle(read);
-        });
-        if (started_) {
+        if (CreateProcessW(win32::Wide(guiBinary()).c_str(), wline.data(), nullptr, nullptr, TRUE,
+                           EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr, &si.StartupInfo, &pi)) {
             process_ = win32::Handle(pi.hProcess);
             CloseHandle(pi.hThread);
         }
+        DeleteProcThreadAttributeList(attrs);
     }
     ~Gui() {
         if (process_ && WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT) TerminateProcess(process_.get(), 255);
-        if (reader_.joinable()) reader_.join();
     }
-    bool Started() const { return started_; }
+    bool Started() const { return bool(process_); }
     // The exit status, or -1 when it is still running after `limit`.
     int Wait(std::chrono::milliseconds limit) {
         if (WaitForSingleObject(process_.get(), static_cast<DWORD>(limit.count())) != WAIT_OBJECT_0) return -1;
         DWORD code = 0;
         GetExitCodeProcess(process_.get(), &code);
-        if (reader_.joinable()) reader_.join();
         return static_cast<int>(code);
     }
-    const std::string& Output() const { return output_; }
+    std::string Output() const {
+        std::ifstream in(platform::FilePath(log_), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
 
 private:
-    bool started_ = false;
+    std::string log_;
     win32::Handle process_;
-    std::thread reader_;
-    std::string output_;
 };
 
-bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = 20s) {
+bool eventually(const std::function<bool()>& cond, std::chrono::milliseconds limit = 15s) {
     for (auto until = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < until;) {
         if (cond()) return true;
         std::this_thread::sleep_for(50ms);
@@ -149,7 +155,7 @@ std::string besideTest(const std::string& name) {
 TEST(GuiWindows, HomeConnectedSecondStartAndQuit) {
     auto sim = testsupport::SimProcess::Start({"--signed-in"});
     ASSERT_TRUE(sim) << sim.error().Text();
-    Gui first((*sim)->Endpoint());
+    Gui first((*sim)->Endpoint(), (*sim)->Root() + "/first.log");
     ASSERT_TRUE(first.Started()) << guiBinary();
 
     // The icon's hidden window, which also marks the first instance, and the application's window.
@@ -178,7 +184,7 @@ TEST(GuiWindows, HomeConnectedSecondStartAndQuit) {
     EXPECT_NE(FindWindowW(L"KorvaneTray", nullptr), nullptr);
 
     // A second start wakes the first, which opens its window again, and ends at once with status 0.
-    Gui second((*sim)->Endpoint());
+    Gui second((*sim)->Endpoint(), (*sim)->Root() + "/second.log");
     EXPECT_EQ(second.Wait(10s), 0) << second.Output();
     EXPECT_TRUE(eventually([] { return shownWindow() != nullptr; }));
 
