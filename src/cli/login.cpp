@@ -52,7 +52,8 @@ std::string spaced(std::string_view code) {
 std::string expiryLabel(const base::Time& expiresAt, const base::Time& now) {
     if (expiresAt.IsZero()) return "Waiting for approval \u2014 Ctrl-C to cancel";
     // Whole minutes, half a minute rounding up; in integers, so kvctl does not load the maths library.
-    long long n = std::max((expiresAt.Sub(now) + std::chrono::seconds(30)) / std::chrono::minutes(1), 1LL);
+    long long n = (expiresAt.Sub(now) + std::chrono::seconds(30)) / std::chrono::minutes(1);
+    n = std::max(n, 1LL);
     return fmt::format("Waiting for approval \u2014 expires in {} {}, Ctrl-C to cancel", n, n == 1 ? "minute" : "minutes");
 }
 

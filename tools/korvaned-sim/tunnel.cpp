@@ -164,7 +164,7 @@ awaitable<void> Sim::reconnectLoop(uint64_t gen, std::string code, int failures)
 }
 
 awaitable<void> Sim::autoConnect() {
-    const Place* place = FindPlace(upperTrim(ipc::ConfigString(config_, "vpn", "country")));
+    const Place* place = FindPlace(country::Normalise(ipc::ConfigString(config_, "vpn", "country")));
     if (!place) place = &Fastest();
     log("info", fmt::format("auto-connect to {}", place->code));
     ++busy_;
