@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace korvane::ipc {
@@ -240,13 +243,19 @@ TEST(Client, CancelFromAnotherThreadEndsABlockedCall) {
 }
 
 TEST(Client, ConcurrentRequestsEachHoldAConnection) {
-    std::atomic<int> inFlight{0}, peak{0};
+    std::mutex mu;
+    std::condition_variable cv;
+    int inFlight = 0, peak = 0;
     auto server = ScriptServer::Unix([&](const ScriptRequest&, ScriptReply& w) {
-        int now = ++inFlight;
-        for (int p = peak.load(); now > p && !peak.compare_exchange_weak(p, now);) {
+        {
+            // Each reply waits until two requests have been in flight at once: with one shared connection
+            // the second never arrives while the first waits.
+            std::unique_lock lock(mu);
+            peak = std::max(peak, ++inFlight);
+            cv.notify_all();
+            cv.wait_for(lock, 5s, [&] { return peak >= 2; });
+            --inFlight;
         }
-        w.Sleep(50ms);
-        --inFlight;
         w.Reply(200, fmt::format(R"({{"success":true,"data":{}}})", kStatusData));
     });
     auto c = NewClient(server->Endpoint(), "", 5s);
@@ -259,7 +268,8 @@ TEST(Client, ConcurrentRequestsEachHoldAConnection) {
     }
     threads.clear();
     EXPECT_EQ(ok, 12);
-    EXPECT_GT(peak.load(), 1) << "requests in flight at once use separate connections";
+    std::lock_guard lock(mu);
+    EXPECT_GE(peak, 2) << "requests in flight at once use separate connections";
     EXPECT_LE(server->Connections(), 4) << "connections are reused once idle";
 }
 
