@@ -3,6 +3,7 @@
 #include "base/utf8.h"
 
 #include "discover/discover.h"
+#include "ipc/dial.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
@@ -133,7 +134,7 @@ std::string startHint() {
 
 std::string friendlyWith(const base::Error& err, std::string_view hint) {
     if (!err) return "";
-    if (base::Is(err, discover::ErrAccessDenied)) {
+    if (base::Is(err, discover::ErrAccessDenied) || ipc::IsAccessDenied(err)) {
         return twoLines("Korvane is running, but you don't have permission to control it.",
                         platform::RunAsAdministrator());
     }

@@ -4,6 +4,9 @@
 
 #include "ipc/json.h"
 
+#include <cmath>
+#include <cstdint>
+
 namespace korvane::ipc {
 
 base::Error ToError(Error e) { return base::Make(std::move(e)); }
@@ -141,10 +144,16 @@ struct Reader {
     void operator()(const char* k, int64_t& n, Rule = Always) {
         auto v = find(k);
         if (!v) return;
-        if (v->is_number_integer()) {
+        // A whole number that fits: an unsigned one above the signed range, or a float outside it or with a
+        // fraction, is refused rather than wrapped or cast out of range.
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (v->is_number_unsigned() && v->get<uint64_t>() <= static_cast<uint64_t>(INT64_MAX)) {
+            n = static_cast<int64_t>(v->get<uint64_t>());
+        } else if (v->is_number_integer() && !v->is_number_unsigned()) {
             n = v->get<int64_t>();
-        } else if (v->is_number_float() && v->get<double>() == static_cast<double>(static_cast<int64_t>(v->get<double>()))) {
-            n = static_cast<int64_t>(v->get<double>());
+        } else if (double d = v->is_number_float() ? v->get<double>() : 0.5;
+                   d >= -kLimit && d < kLimit && d == std::trunc(d)) {
+            n = static_cast<int64_t>(d);
         } else {
             wrongType(k, "int64", *v);
         }

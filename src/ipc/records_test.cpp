@@ -46,6 +46,22 @@ TEST(Records, WrongTypesAndBadTextFail) {
     EXPECT_FALSE(Decode<LoginState>("<html>"));
 }
 
+// Counters are signed 64-bit: a whole number in range reads (even written as a float), anything beyond
+// is refused instead of wrapping around or being cast out of range.
+TEST(Records, NumbersBeyondSixtyFourBitsFail) {
+    for (auto [text, bytes] : {std::pair{"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+                               {"1e3", 1000}, {"-0.0", 0}}) {
+        auto s = Decode<Status>(std::string(R"({"stats":{"rx_bytes":)") + text + "}}");
+        ASSERT_TRUE(s) << text << ": " << s.error().Text();
+        EXPECT_EQ(s->Stats.RxBytes, bytes) << text;
+    }
+    for (const char* text : {"9223372036854775808", "18446744073709551615", "1e19", "-1e19", "9.3e18", "1.5",
+                             "123456789012345678901234567890"}) {
+        auto s = Decode<Status>(std::string(R"({"stats":{"rx_bytes":)") + text + "}}");
+        EXPECT_FALSE(s) << text << " read as " << s->Stats.RxBytes;
+    }
+}
+
 TEST(Records, InstantsAndOmission) {
     LoginResponse r{"ABCD-EFGH", "http://127.0.0.1/x", {}, 5};
     EXPECT_EQ(Encode(r),

@@ -2,6 +2,7 @@
 
 #include "discover/discover.h"
 #include "gui/app/website.h"
+#include "ipc/dial.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
@@ -53,7 +54,7 @@ std::string forCode(const ipc::Error& e) {
 
 std::string Friendly(const base::Error& err) {
     if (!err) return {};
-    if (base::Is(err, discover::ErrAccessDenied)) {
+    if (base::Is(err, discover::ErrAccessDenied) || ipc::IsAccessDenied(err)) {
         return twoLines("Korvane's background service is running, but this account isn't allowed to control it.");
     }
     if (base::Is(err, ipc::ErrUnreachable)) return std::string(text::NotRunning);
