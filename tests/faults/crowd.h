@@ -5,6 +5,7 @@
 #include "support/sim_process.h"
 
 #include <atomic>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>

@@ -116,10 +116,8 @@ int Trace::Quit(std::chrono::milliseconds limit) {
         }
         readSome(std::chrono::milliseconds(20));
     }
-    while (readSome(std::chrono::milliseconds(0)) && outFd_ >= 0) {
-        pollfd p{outFd_, POLLIN, 0};
-        if (::poll(&p, 1, 0) <= 0) break;
-    }
+    // What it printed before it ended.
+    for (pollfd p{outFd_, POLLIN, 0}; outFd_ >= 0 && ::poll(&p, 1, 0) > 0;) readSome(std::chrono::milliseconds(0));
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
