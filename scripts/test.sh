@@ -24,7 +24,8 @@ step() { printf '\n== %s (at %ds)\n' "$*" "$SECONDS"; }
 # (each test program ends with "SKIPPED <test>: <reason>" lines).
 skips() {
   local log=$1/Testing/Temporary/LastTest.log lines
-  lines=$(grep -h '^SKIPPED ' "$log" 2>/dev/null | sort -u || true)
+  # (Programs built for Windows end their lines with "\r\n".)
+  lines=$(grep -h '^SKIPPED ' "$log" 2>/dev/null | tr -d '\r' | sort -u || true)
   if [[ -n "$lines" ]]; then
     echo "skipped:"
     sed 's/^SKIPPED /  /' <<<"$lines"

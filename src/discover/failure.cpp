@@ -3,6 +3,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "discover/discover.h"
+#include "ipc/dial.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
 
@@ -13,7 +14,7 @@ namespace korvane::discover {
 
 Failure Classify(const base::Error& err) {
     if (!err) return Failure::None;
-    if (base::Is(err, ErrAccessDenied)) return Failure::AccessDenied;
+    if (base::Is(err, ErrAccessDenied) || ipc::IsAccessDenied(err)) return Failure::AccessDenied;
     if (base::Is(err, ipc::ErrUnreachable)) return Failure::Unreachable;
     if (base::As<ipc::Error>(err)) return Failure::Service;
     if (base::Is(err, platform::ErrUnsafeDir)) return Failure::UnsafeDir;

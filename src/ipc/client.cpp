@@ -21,6 +21,8 @@ Request newRequest(const ClientState& c, std::string_view method, std::string_vi
 }
 
 bool isDialError(const base::Error& err) {
+    // A socket that is there but refuses this user is not a missing service.
+    if (IsAccessDenied(err)) return false;
     if (auto* op = base::As<OpError>(err)) return op->Op == "dial" || op->Op == "open";
     const std::string text = err.Text();
     return text.find("cannot find the file") != std::string::npos ||

@@ -2,9 +2,10 @@
 // drives both the writer and the reader, so key names and order cannot drift apart.
 #include "ipc/records.h"
 
-#include <cmath>
-
 #include "ipc/json.h"
+
+#include <cmath>
+#include <cstdint>
 
 namespace korvane::ipc {
 

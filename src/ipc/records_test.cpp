@@ -2,7 +2,6 @@
 #include "ipc/event_lines.h"
 #include "ipc/records.h"
 
-#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace korvane::ipc {
@@ -45,13 +44,22 @@ TEST(Records, WrongTypesAndBadTextFail) {
     EXPECT_FALSE(Decode<Status>(R"({"connected_at":"yesterday"})"));
     EXPECT_FALSE(Decode<Status>(R"({"state":"connected"} trailing)"));
     EXPECT_FALSE(Decode<LoginState>("<html>"));
-    // Numbers that are not whole or do not fit 64 bits are wrong types, never a wrapped or undefined value.
-    for (auto bad : {"1.5", "9223372036854775808", "18446744073709551615", "77777777777777777771", "1e19",
-                     "-1e19", "1e400"}) {
-        EXPECT_FALSE(Decode<Status>(fmt::format(R"({{"stats":{{"rx_bytes":{}}}}})", bad))) << bad;
+}
+
+// Counters are signed 64-bit: a whole number in range reads (even written as a float), anything beyond
+// is refused instead of wrapping around or being cast out of range.
+TEST(Records, NumbersBeyondSixtyFourBitsFail) {
+    for (auto [text, bytes] : {std::pair{"9223372036854775807", INT64_MAX}, {"-9223372036854775808", INT64_MIN},
+                               {"1e3", 1000}, {"-0.0", 0}}) {
+        auto s = Decode<Status>(std::string(R"({"stats":{"rx_bytes":)") + text + "}}");
+        ASSERT_TRUE(s) << text << ": " << s.error().Text();
+        EXPECT_EQ(s->Stats.RxBytes, bytes) << text;
     }
-    EXPECT_EQ(Decode<Status>(R"({"stats":{"rx_bytes":9223372036854775807}})")->Stats.RxBytes, INT64_MAX);
-    EXPECT_EQ(Decode<Status>(R"({"stats":{"rx_bytes":-9.2e18}})")->Stats.RxBytes, -9200000000000000000);
+    for (const char* text : {"9223372036854775808", "18446744073709551615", "1e19", "-1e19", "9.3e18", "1.5",
+                             "123456789012345678901234567890"}) {
+        auto s = Decode<Status>(std::string(R"({"stats":{"rx_bytes":)") + text + "}}");
+        EXPECT_FALSE(s) << text << " read as " << s->Stats.RxBytes;
+    }
 }
 
 TEST(Records, InstantsAndOmission) {

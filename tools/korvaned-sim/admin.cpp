@@ -44,6 +44,12 @@ std::pair<std::string, std::string> splitRoute(std::string_view route) {
 
 }  // namespace
 
+void Sim::releaseDelayed() {
+    for (auto& weak : std::exchange(delayed_, {})) {
+        if (auto t = weak.lock()) t->cancel();
+    }
+}
+
 awaitable<Reply> Sim::Admin(Request r) {
     Json body = Json::object();
     if (!base::TrimSpace(r.body).empty()) {
@@ -86,6 +92,7 @@ awaitable<Reply> Sim::Admin(Request r) {
         if (p == "/fault/delay") {
             faults_.delay = Duration(get<int64_t>(body, "ms", 0));
             faults_.delayPath = get<std::string>(body, "route", "");
+            releaseDelayed();
             co_return adminOK();
         }
         if (p == "/fault/stall") {
@@ -173,6 +180,7 @@ awaitable<Reply> Sim::Admin(Request r) {
         }
         if (p == "/fault/clear") {
             faults_ = Faults{};
+            releaseDelayed();
             hub_.SetStalled(false);
             if (socketMode_) socketMode_(opt_.group.empty() ? 0600 : 0660);
             co_return adminOK();

@@ -5,6 +5,9 @@
 #include "base/gofmt.h"
 #include "ipc/json.h"
 
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
 #include <fmt/format.h>
 
 #include <cctype>
@@ -55,12 +58,20 @@ awaitable<Reply> Sim::Handle(Request r) {
         if (faults_.delay.count() > 0 && (faults_.delayPath.empty() || faults_.delayPath == r.path)) {
             delay += faults_.delay;
         }
-        if (delay.count() > 0) co_await sleep(delay);
+        if (delay.count() > 0) {
+            auto timer = std::make_shared<asio::steady_timer>(io_, delay);
+            std::erase_if(delayed_, [](const auto& t) { return t.expired(); });
+            delayed_.push_back(timer);
+            auto waited = timer->async_wait(asio::as_tuple(asio::use_awaitable));
+            (void)co_await std::move(waited);
+        }
         if (auto rule = faults_.Take(r.method, r.path)) {
             Reply rep = rule->body ? Reply{rule->status, "text/html", *rule->body, nullptr}
                                    : Fail(rule->status, rule->code, rule->message);
-            if (rule->body && !rule->body->empty()) {
-                while (rep.body.size() < rule->size) rep.body += *rule->body;
+            if (rule->body && !rule->body->empty() && rule->size > rep.body.size()) {
+                // Doubling: the text repeated, quickly even for megabytes.
+                while (rep.body.size() * 2 <= rule->size) rep.body += rep.body;
+                rep.body += rep.body.substr(0, rule->size - rep.body.size());
             }
             rep.cut = rule->cut;
             rep.crash = rule->crash;

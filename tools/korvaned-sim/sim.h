@@ -126,6 +126,9 @@ private:
     std::string token_;
     EventHub hub_;
     Faults faults_;
+    // The timers of replies held back by the delay fault: changing or clearing the fault lets them go.
+    std::vector<std::weak_ptr<boost::asio::steady_timer>> delayed_;
+    void releaseDelayed();
     std::mt19937_64 rng_;
     std::function<void()> stop_;
     std::function<bool(unsigned)> socketMode_;
