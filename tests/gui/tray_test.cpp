@@ -32,7 +32,7 @@ std::string guiBinary() {
 }
 
 class GuiTray : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto sim = testsupport::SimProcess::Start({"--signed-in", "--connect-delay", "200ms"});
         ASSERT_TRUE(sim) << sim.error().Text();
@@ -58,7 +58,9 @@ protected:
         return x_->Sh("xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null").out.empty();
     }
     json props() { return area_->Ask("props"); }
-    json propsUntil(const std::function<bool(const json&)>& check) { return area_->AskUntil("props", check, 30s); }
+    json propsUntil(const std::function<bool(const json&)>& check) {
+        return area_->AskUntil("props", check, 30s);
+    }
 
     std::unique_ptr<testsupport::SimProcess> sim_;
     std::unique_ptr<shottest::Display> x_;
@@ -77,7 +79,8 @@ TEST_F(GuiTray, HidesToTheIconAndComesBack) {
     // Connected through the service: the tooltip names the country and the icon gains its dot.
     auto st = sim_->Client().Connect(base::Background(), {.Country = "DE"});
     ASSERT_TRUE(st) << st.error().Text();
-    p = propsUntil([](const json& j) { return j.value("tip", "") == "Korvane \u2014 Protected \u00B7 Germany"; });
+    p = propsUntil(
+        [](const json& j) { return j.value("tip", "") == "Korvane \u2014 Protected \u00B7 Germany"; });
     EXPECT_EQ(p.value("tip", ""), "Korvane \u2014 Protected \u00B7 Germany") << p.dump();
     EXPECT_EQ(p["pixel"], accent);
     EXPECT_EQ(p["menu"][2]["label"], "Disconnect");

@@ -31,7 +31,9 @@ constexpr char kSocketName[] = "korvane-gui.sock";
 constexpr size_t kMaxMessage = 64;
 constexpr auto kPeerTimeout = 1s;  // how long one peer may take to say its line
 
-base::Error sysErr(std::string_view what) { return base::Errorf("{}: {}", what, std::strerror(errno)); }
+base::Error sysErr(std::string_view what) {
+    return base::Errorf("{}: {}", what, std::strerror(errno));
+}
 
 // A file descriptor closed with its owner.
 struct Fd {
@@ -78,7 +80,8 @@ std::string readLine(int fd, std::chrono::steady_clock::time_point deadline) {
     std::string line;
     char buf[kMaxMessage];
     while (line.size() <= kMaxMessage) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left <= 0ms || !readable(fd, left)) return {};
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -103,7 +106,7 @@ void writeAll(int fd, std::string_view s) {
 
 // The first instance's lock and listener.
 class Instance {
-public:
+  public:
     Instance(Fd lock, Fd listener, std::string socketPath)
         : lock_(std::move(lock)), listener_(std::move(listener)), socketPath_(std::move(socketPath)) {
         int p[2];
@@ -133,7 +136,7 @@ public:
         if (quit) run("quit");
     }
 
-private:
+  private:
     void serve() {
         for (;;) {
             pollfd p[2] = {{listener_.fd, POLLIN, 0}, {stopRead_.fd, POLLIN, 0}};

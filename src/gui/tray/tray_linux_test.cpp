@@ -31,7 +31,7 @@ struct Counts {
 };
 
 class TrayOnBus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto area = testsupport::NotificationArea::Start();
         ASSERT_TRUE(area) << area.error().Text();
