@@ -125,6 +125,23 @@ TEST_F(GuiTray, HidesToTheIconAndComesBack) {
     EXPECT_TRUE(area_->AskUntil("items", [](const json& j) { return j["items"].empty(); })["items"].empty());
 }
 
+TEST_F(GuiTray, WithoutAnIconTheWindowIsTheProgram) {
+    // A panel that refuses the icon: the failure is logged, the window works, and closing it ends the
+    // program.
+    ASSERT_EQ(area_->Ask("refuse"), json({{"ok", true}}));
+    auto gui = start();
+    auto win = x_->Find("Korvane", 30s);
+    ASSERT_TRUE(win) << "no window";
+    EXPECT_TRUE(gui->WaitForErr(
+        "korvane-gui: notification area: tray: register with the notification area: the panel is full\n"));
+    // A second start still finds this instance, through its socket.
+    kvctltest::Output second = start()->Wait(10s);
+    EXPECT_EQ(second.status, 0);
+    x_->Close(*win);
+    kvctltest::Output out = gui->Wait(30s);
+    EXPECT_EQ(out.status, 0);
+}
+
 TEST_F(GuiTray, AKilledInstanceLeavesNothingInTheWay) {
     auto gui = start();
     ASSERT_TRUE(x_->Find("Korvane", 30s)) << "no window";

@@ -75,6 +75,15 @@ TEST(TrayNoArea, NoBusOrNoWatcherMeansNoNotificationArea) {
     platform::Setenv("DBUS_SESSION_BUS_ADDRESS", "");
 }
 
+TEST_F(TrayOnBus, ARefusedRegistrationIsAnErrorOfItsOwn) {
+    ASSERT_EQ(area_->Ask("refuse"), json({{"ok", true}}));
+    auto t = tray::Tray::New({});
+    ASSERT_FALSE(t);
+    EXPECT_FALSE(base::Is(t.error(), tray::ErrNoNotificationArea));
+    EXPECT_EQ(t.error().Text(), "tray: register with the notification area: the panel is full");
+    EXPECT_TRUE(area_->AskUntil("items", [](const json& j) { return j["items"].empty(); })["items"].empty());
+}
+
 TEST_F(TrayOnBus, RegistersAndFollowsTheModel) {
     auto t = tray::Tray::New({});
     ASSERT_TRUE(t) << t.error().Text();
