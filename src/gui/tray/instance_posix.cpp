@@ -107,15 +107,18 @@ void writeAll(int fd, std::string_view s) {
 // The first instance's lock and listener.
 class Instance {
   public:
-    Instance(Fd lock, Fd listener, std::string socketPath)
-        : lock_(std::move(lock)), listener_(std::move(listener)), socketPath_(std::move(socketPath)) {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) == 0) stopRead_ = Fd(p[0]), stopWrite_ = Fd(p[1]);
+    // stop: a pipe whose write end ends the listener.
+    Instance(Fd lock, Fd listener, std::string socketPath, Fd stopRead, Fd stopWrite)
+        : lock_(std::move(lock)),
+          listener_(std::move(listener)),
+          stopRead_(std::move(stopRead)),
+          stopWrite_(std::move(stopWrite)),
+          socketPath_(std::move(socketPath)) {
         thread_ = std::thread([this] { serve(); });
     }
 
     ~Instance() {
-        if (stopWrite_) (void)!::write(stopWrite_.fd, "x", 1);
+        (void)!::write(stopWrite_.fd, "x", 1);
         thread_.join();
         tasks_.JoinAll();
         // Only the lock's holder removes the socket: no other instance can have bound a new one meanwhile.
@@ -214,8 +217,11 @@ base::Result<bool> claimInstance(const std::string& dir) {
     // The directory is private already; the socket is as well, in case the directory is ever opened up.
     ::chmod(addr->sun_path, 0600);
     if (::listen(listener.fd, 8) != 0) return sysErr(fmt::format("listen on {}", addr->sun_path));
+    int stop[2];
+    if (::pipe2(stop, O_CLOEXEC) != 0) return sysErr("instance pipe");
     std::lock_guard g(gMu);
-    gInstance = std::make_unique<Instance>(std::move(lock), std::move(listener), addr->sun_path);
+    gInstance = std::make_unique<Instance>(std::move(lock), std::move(listener), addr->sun_path, Fd(stop[0]),
+                                           Fd(stop[1]));
     return true;
 }
 
