@@ -7,7 +7,8 @@ asserts nothing.
 korvane-gui (BIN_DIR, with korvaned-sim and kvctl) signed in and connected, with the stand-in panel WATCHER
 (tests/support/watcher.py, under dbus-run-session) showing its icon: resident memory with the window shown,
 then while hidden to the icon (the window closed with WM_CLOSE, as a window manager's close button does), and
-the time from the icon's Open to the first frame of the new window. Medians of RUNS runs (default 3), with
+the time from the icon's Open to the first frame of the new window, and how long a second start takes to
+hand over to the first and end. Medians of RUNS runs (default 3), with
 OPENS reopenings (default 5) in each."""
 
 import json
@@ -107,6 +108,11 @@ def run_once(bin_dir, wm_close, watcher):
             time.sleep(0.5)
         out["open_ms"] = statistics.median(opens[1:])  # the first reopening also warms the caches
         out["first_open_ms"] = opens[0]
+        # A second start hands over to this instance and ends.
+        started = time.monotonic_ns()
+        subprocess.run([os.path.join(bin_dir, "korvane-gui")], timeout=30, stdout=subprocess.DEVNULL,
+                       env=dict(os.environ, KORVANE_ROOT=sim.root, DBUS_SESSION_BUS_ADDRESS=panel.address))
+        out["second_start_ms"] = (time.monotonic_ns() - started) / 1e6
         return out
     finally:
         if w:
@@ -132,6 +138,7 @@ def main():
           f"pss {mb(med(lambda r: r['hidden']['Pss'])):.1f})")
     print(f"gui_open_from_icon_ms {med(lambda r: r['open_ms']):.0f}  (first reopening "
           f"{med(lambda r: r['first_open_ms']):.0f})  goal <= 300; median of {RUNS} runs x {OPENS} opens")
+    print(f"gui_second_start_ms {med(lambda r: r['second_start_ms']):.0f}  (a second start wakes the first and ends)")
 
 
 if __name__ == "__main__":

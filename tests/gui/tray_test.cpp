@@ -32,7 +32,7 @@ std::string guiBinary() {
 }
 
 class GuiTray : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto sim = testsupport::SimProcess::Start({"--signed-in", "--connect-delay", "200ms"});
         ASSERT_TRUE(sim) << sim.error().Text();
@@ -58,7 +58,9 @@ protected:
         return x_->Sh("xdotool search --onlyvisible --name '^Korvane$' 2>/dev/null").out.empty();
     }
     json props() { return area_->Ask("props"); }
-    json propsUntil(const std::function<bool(const json&)>& check) { return area_->AskUntil("props", check, 30s); }
+    json propsUntil(const std::function<bool(const json&)>& check) {
+        return area_->AskUntil("props", check, 30s);
+    }
 
     std::unique_ptr<testsupport::SimProcess> sim_;
     std::unique_ptr<shottest::Display> x_;
@@ -77,7 +79,8 @@ TEST_F(GuiTray, HidesToTheIconAndComesBack) {
     // Connected through the service: the tooltip names the country and the icon gains its dot.
     auto st = sim_->Client().Connect(base::Background(), {.Country = "DE"});
     ASSERT_TRUE(st) << st.error().Text();
-    p = propsUntil([](const json& j) { return j.value("tip", "") == "Korvane \u2014 Protected \u00B7 Germany"; });
+    p = propsUntil(
+        [](const json& j) { return j.value("tip", "") == "Korvane \u2014 Protected \u00B7 Germany"; });
     EXPECT_EQ(p.value("tip", ""), "Korvane \u2014 Protected \u00B7 Germany") << p.dump();
     EXPECT_EQ(p["pixel"], accent);
     EXPECT_EQ(p["menu"][2]["label"], "Disconnect");
@@ -120,6 +123,23 @@ TEST_F(GuiTray, HidesToTheIconAndComesBack) {
     EXPECT_EQ(out.status, 0);
     EXPECT_EQ(out.err, "");
     EXPECT_TRUE(area_->AskUntil("items", [](const json& j) { return j["items"].empty(); })["items"].empty());
+}
+
+TEST_F(GuiTray, WithoutAnIconTheWindowIsTheProgram) {
+    // A panel that refuses the icon: the failure is logged, the window works, and closing it ends the
+    // program.
+    ASSERT_EQ(area_->Ask("refuse"), json({{"ok", true}}));
+    auto gui = start();
+    auto win = x_->Find("Korvane", 30s);
+    ASSERT_TRUE(win) << "no window";
+    EXPECT_TRUE(gui->WaitForErr(
+        "korvane-gui: notification area: tray: register with the notification area: the panel is full\n"));
+    // A second start still finds this instance, through its socket.
+    kvctltest::Output second = start()->Wait(10s);
+    EXPECT_EQ(second.status, 0);
+    x_->Close(*win);
+    kvctltest::Output out = gui->Wait(30s);
+    EXPECT_EQ(out.status, 0);
 }
 
 TEST_F(GuiTray, AKilledInstanceLeavesNothingInTheWay) {

@@ -78,7 +78,8 @@ std::string NotificationArea::readLine(std::chrono::milliseconds limit) {
             buffered_.erase(0, nl + 1);
             return line;
         }
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (left <= 0ms) return {};
         pollfd p{out_, POLLIN, 0};
         if (::poll(&p, 1, int(left.count())) <= 0) continue;
@@ -91,7 +92,8 @@ std::string NotificationArea::readLine(std::chrono::milliseconds limit) {
 
 nlohmann::json NotificationArea::Ask(const std::string& command) {
     std::string line = command + "\n";
-    if (::write(in_, line.data(), line.size()) != ssize_t(line.size())) return {{"error", "the watcher is gone"}};
+    if (::write(in_, line.data(), line.size()) != ssize_t(line.size()))
+        return {{"error", "the watcher is gone"}};
     std::string answer = readLine(10s);
     auto j = nlohmann::json::parse(answer, nullptr, false);
     if (j.is_discarded()) return {{"error", "no answer: " + answer}};

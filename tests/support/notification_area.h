@@ -9,8 +9,8 @@
 
 #include "base/error.h"
 
-#include <nlohmann/json.hpp>
 #include <sys/types.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <functional>
@@ -20,7 +20,7 @@
 namespace korvane::testsupport {
 
 class NotificationArea {
-public:
+  public:
     static base::Result<std::unique_ptr<NotificationArea>> Start();
     // Ends the watcher and its bus.
     ~NotificationArea();
@@ -32,10 +32,11 @@ public:
     // Sends one command and returns its answer; {"error": …} when none came within 10 seconds.
     nlohmann::json Ask(const std::string& command);
     // Asks until check holds for the answer or the time is up; the last answer.
-    nlohmann::json AskUntil(const std::string& command, const std::function<bool(const nlohmann::json&)>& check,
+    nlohmann::json AskUntil(const std::string& command,
+                            const std::function<bool(const nlohmann::json&)>& check,
                             std::chrono::milliseconds limit = std::chrono::seconds(20));
 
-private:
+  private:
     NotificationArea() = default;
     std::string readLine(std::chrono::milliseconds limit);
 

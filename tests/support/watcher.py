@@ -11,6 +11,7 @@ input with one line of JSON:
   click ID           sends the menu event "clicked" for item ID
   badcall            calls Activate with a text instead of two integers
   drop / take        gives up / takes again the watcher's name (a panel that restarts)
+  refuse             answers every later registration with the error "the panel is full"
 The end of input ends it.
 """
 
@@ -35,10 +36,13 @@ class Watcher(dbus.service.Object):
         self.bus = bus
         self.items = []  # (service, owner)
         self.registrations = 0
+        self.refuse = False
         bus.add_signal_receiver(self.owner_changed, "NameOwnerChanged", "org.freedesktop.DBus")
 
     @dbus.service.method(WATCHER, in_signature="s", out_signature="", sender_keyword="sender")
     def RegisterStatusNotifierItem(self, service, sender=None):
+        if self.refuse:
+            raise dbus.exceptions.DBusException("the panel is full", name="org.freedesktop.DBus.Error.Failed")
         self.registrations += 1
         self.items = [i for i in self.items if i[0] != service]
         self.items.append((str(service), str(sender)))
@@ -108,6 +112,9 @@ def main():
             return {"ok": True}
         if cmd == "badcall":
             first_item(watcher).get_dbus_method("Activate", ITEM)("not two integers")
+            return {"ok": True}
+        if cmd == "refuse":
+            watcher.refuse = True
             return {"ok": True}
         if cmd == "drop":
             bus.release_name(WATCHER)

@@ -93,7 +93,7 @@ base::Result<std::vector<uint8_t>> iconPNG(int size, bool dot) {
     auto write = [](void* ctx, void* data, int n) {
         auto* bytes = static_cast<const uint8_t*>(data);
         static_cast<std::vector<uint8_t>*>(ctx)->insert(static_cast<std::vector<uint8_t>*>(ctx)->end(), bytes,
-                                                         bytes + n);
+                                                        bytes + n);
     };
     if (!stbi_write_png_to_func(write, &out, size, size, 4, img->RGBA.data(), size * 4)) {
         base::Error cause = base::New("the PNG writer failed");

@@ -31,7 +31,9 @@ constexpr char kSocketName[] = "korvane-gui.sock";
 constexpr size_t kMaxMessage = 64;
 constexpr auto kPeerTimeout = 1s;  // how long one peer may take to say its line
 
-base::Error sysErr(std::string_view what) { return base::Errorf("{}: {}", what, std::strerror(errno)); }
+base::Error sysErr(std::string_view what) {
+    return base::Errorf("{}: {}", what, std::strerror(errno));
+}
 
 // A file descriptor closed with its owner.
 struct Fd {
@@ -78,7 +80,8 @@ std::string readLine(int fd, std::chrono::steady_clock::time_point deadline) {
     std::string line;
     char buf[kMaxMessage];
     while (line.size() <= kMaxMessage) {
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
         if (left <= 0ms || !readable(fd, left)) return {};
         ssize_t n = ::recv(fd, buf, sizeof buf, 0);
         if (n < 0 && errno == EINTR) continue;
@@ -103,16 +106,19 @@ void writeAll(int fd, std::string_view s) {
 
 // The first instance's lock and listener.
 class Instance {
-public:
-    Instance(Fd lock, Fd listener, std::string socketPath)
-        : lock_(std::move(lock)), listener_(std::move(listener)), socketPath_(std::move(socketPath)) {
-        int p[2];
-        if (::pipe2(p, O_CLOEXEC) == 0) stopRead_ = Fd(p[0]), stopWrite_ = Fd(p[1]);
+  public:
+    // stop: a pipe whose write end ends the listener.
+    Instance(Fd lock, Fd listener, std::string socketPath, Fd stopRead, Fd stopWrite)
+        : lock_(std::move(lock)),
+          listener_(std::move(listener)),
+          stopRead_(std::move(stopRead)),
+          stopWrite_(std::move(stopWrite)),
+          socketPath_(std::move(socketPath)) {
         thread_ = std::thread([this] { serve(); });
     }
 
     ~Instance() {
-        if (stopWrite_) (void)!::write(stopWrite_.fd, "x", 1);
+        (void)!::write(stopWrite_.fd, "x", 1);
         thread_.join();
         tasks_.JoinAll();
         // Only the lock's holder removes the socket: no other instance can have bound a new one meanwhile.
@@ -133,7 +139,7 @@ public:
         if (quit) run("quit");
     }
 
-private:
+  private:
     void serve() {
         for (;;) {
             pollfd p[2] = {{listener_.fd, POLLIN, 0}, {stopRead_.fd, POLLIN, 0}};
@@ -211,8 +217,11 @@ base::Result<bool> claimInstance(const std::string& dir) {
     // The directory is private already; the socket is as well, in case the directory is ever opened up.
     ::chmod(addr->sun_path, 0600);
     if (::listen(listener.fd, 8) != 0) return sysErr(fmt::format("listen on {}", addr->sun_path));
+    int stop[2];
+    if (::pipe2(stop, O_CLOEXEC) != 0) return sysErr("instance pipe");
     std::lock_guard g(gMu);
-    gInstance = std::make_unique<Instance>(std::move(lock), std::move(listener), addr->sun_path);
+    gInstance = std::make_unique<Instance>(std::move(lock), std::move(listener), addr->sun_path, Fd(stop[0]),
+                                           Fd(stop[1]));
     return true;
 }
 

@@ -47,7 +47,7 @@ std::string talk(const std::string& dir, const std::string& bytes) {
 }
 
 class Instance : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char tmpl[] = "/tmp/korvane-instance-XXXXXX";
         ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -99,8 +99,14 @@ TEST_F(Instance, FirstListensAndOthersWakeIt) {
 TEST_F(Instance, GarbageIsRefusedAndTheListenerGoesOn) {
     ASSERT_TRUE(tray::claimInstance(dir_).value());
     tray::serveInstance(handlers());
-    const std::string garbage[] = {"", "wak\n", "wake", "wake\nwake\n", "WAKE\n", "quit now\n",
-                                   std::string(10000, 'x') + "\n", std::string("wa\0ke\n", 6)};
+    const std::string garbage[] = {"",
+                                   "wak\n",
+                                   "wake",
+                                   "wake\nwake\n",
+                                   "WAKE\n",
+                                   "quit now\n",
+                                   std::string(10000, 'x') + "\n",
+                                   std::string("wa\0ke\n", 6)};
     for (const std::string& g : garbage) EXPECT_EQ(talk(dir_, g), "") << g.substr(0, 20);
     EXPECT_EQ(talk(dir_, "wake\n"), "ok\n");
     EXPECT_TRUE(eventually([&] { return open_ == 1; }));

@@ -27,7 +27,8 @@ std::string stateText(const app::State& s) {
 
 // The states in which the menu offers to end the tunnel rather than start it.
 bool offersDisconnect(std::string_view state) {
-    return state == "connected" || state == "connecting" || state == "reconnecting" || state == "disconnecting";
+    return state == "connected" || state == "connecting" || state == "reconnecting" ||
+           state == "disconnecting";
 }
 
 }  // namespace
@@ -35,7 +36,8 @@ bool offersDisconnect(std::string_view state) {
 const base::Error ErrNoNotificationArea = base::Sentinel("no notification area on this platform");
 
 Model ModelFor(const app::State& s, base::Time) {
-    if (s.Link == LinkPhase::LinkDown) return {"Korvane — Background service not running", false, "Connect", false};
+    if (s.Link == LinkPhase::LinkDown)
+        return {"Korvane — Background service not running", false, "Connect", false};
     switch (s.Route()) {
         case Route::RouteSplash:
         case Route::RouteUnreachable:
@@ -66,6 +68,8 @@ std::u16string tipUTF16(std::string_view tip) {
     return units;
 }
 
-std::string tipText(std::string_view tip) { return platform::FromUTF16(tipUTF16(tip)); }
+std::string tipText(std::string_view tip) {
+    return platform::FromUTF16(tipUTF16(tip));
+}
 
 }  // namespace korvane::gui::tray

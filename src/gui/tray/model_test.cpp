@@ -27,8 +27,8 @@ TEST(ModelFor, EveryRowOfTheTable) {
     app::State down = home("connected"), splash = app::initialState(), unreachable = home(""),
                onboarding = home(""), login = home(""), germany = home("connected"), bare = home("connected"),
                automatic = home("connected"), connecting = home("connecting"), busy = home("connecting"),
-               reconnecting = home("reconnecting"), disconnecting = home("disconnecting"), failed = home("error"),
-               idle = home("disconnected"), unknown = home("");
+               reconnecting = home("reconnecting"), disconnecting = home("disconnecting"),
+               failed = home("error"), idle = home("disconnected"), unknown = home("");
     bare.AutoMode = false;
     down.Link = LinkPhase::LinkDown;
     unreachable.Link = LinkPhase::LinkStarting;
@@ -46,19 +46,28 @@ TEST(ModelFor, EveryRowOfTheTable) {
         const app::State& state;
         tray::Model want;
     } cases[] = {
-        {"link down wins over home", down, {"Korvane" + dash + "Background service not running", false, "Connect", false}},
+        {"link down wins over home",
+         down,
+         {"Korvane" + dash + "Background service not running", false, "Connect", false}},
         {"splash", splash, {"Korvane", false, "Connect", false}},
         {"unreachable", unreachable, {"Korvane", false, "Connect", false}},
         {"onboarding", onboarding, {"Korvane" + dash + "Signed out", false, "Connect", false}},
         {"login", login, {"Korvane" + dash + "Signed out", false, "Connect", false}},
-        {"protected in Germany", germany, {"Korvane" + dash + "Protected" + dot + "Germany", true, "Disconnect", true}},
+        {"protected in Germany",
+         germany,
+         {"Korvane" + dash + "Protected" + dot + "Germany", true, "Disconnect", true}},
         {"protected, no country", bare, {"Korvane" + dash + "Protected", true, "Disconnect", true}},
-        {"automatic names where it landed", automatic,
+        {"automatic names where it landed",
+         automatic,
          {"Korvane" + dash + "Protected" + dot + "Netherlands", true, "Disconnect", true}},
         {"connecting", connecting, {"Korvane" + dash + "Connecting\u2026", false, "Disconnect", true}},
-        {"connecting, request in flight", busy, {"Korvane" + dash + "Connecting\u2026", false, "Disconnect", false}},
+        {"connecting, request in flight",
+         busy,
+         {"Korvane" + dash + "Connecting\u2026", false, "Disconnect", false}},
         {"reconnecting", reconnecting, {"Korvane" + dash + "Reconnecting\u2026", false, "Disconnect", true}},
-        {"disconnecting", disconnecting, {"Korvane" + dash + "Disconnecting\u2026", false, "Disconnect", false}},
+        {"disconnecting",
+         disconnecting,
+         {"Korvane" + dash + "Disconnecting\u2026", false, "Disconnect", false}},
         {"error", failed, {"Korvane" + dash + "Connection failed", false, "Connect", true}},
         {"disconnected", idle, {"Korvane" + dash + "Not connected", false, "Connect", true}},
         {"unknown state", unknown, {"Korvane" + dash + "Not connected", false, "Connect", true}},

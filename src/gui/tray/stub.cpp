@@ -3,8 +3,12 @@
 
 namespace korvane::gui::tray {
 
-base::Result<std::unique_ptr<Tray>> Tray::New(Handlers) { return ErrNoNotificationArea; }
+base::Result<std::unique_ptr<Tray>> Tray::New(Handlers) {
+    return ErrNoNotificationArea;
+}
 
-bool Wake() { return false; }
+bool Wake() {
+    return false;
+}
 
 }  // namespace korvane::gui::tray

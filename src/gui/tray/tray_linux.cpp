@@ -49,7 +49,14 @@ using MenuNode = sdbus::Struct<int32_t, Properties, std::vector<sdbus::Variant>>
 using ToolTip = sdbus::Struct<std::string, Pixmaps, std::string, std::string>;
 
 // Menu item ids: the three commands, then the two separators; 0 is the menu itself.
-enum MenuId : int32_t { idRoot = 0, idOpen = 1, idToggle = 2, idQuit = 3, idSeparator1 = 4, idSeparator2 = 5 };
+enum MenuId : int32_t {
+    idRoot = 0,
+    idOpen = 1,
+    idToggle = 2,
+    idQuit = 3,
+    idSeparator1 = 4,
+    idSeparator2 = 5
+};
 constexpr std::array<int32_t, 5> kMenuOrder = {idOpen, idSeparator1, idToggle, idSeparator2, idQuit};
 
 // Runs a callback of the bus: whatever it throws leaves as a D-Bus error reply, since anything but an
@@ -90,7 +97,7 @@ std::mutex gOpenMu;
 bool gOpen = false;
 
 class NotifierItem final : public Tray {
-public:
+  public:
     explicit NotifierItem(Handlers h) : h_(std::move(h)) {}
     ~NotifierItem() override { Close(); }
 
@@ -98,7 +105,7 @@ public:
     void Set(const Model& model) override;
     void Close() override;
 
-private:
+  private:
     void exportItem();
     void exportMenu();
     void watchWatcher();
@@ -149,7 +156,10 @@ base::Error NotifierItem::Start() {
         conn_ = sdbus::createSessionBusConnection();
         bus_ = sdbus::createProxy(*conn_, kBus, kBusPath);
         bool watched = false;
-        bus_->callMethod("NameHasOwner").onInterface(kBus).withArguments(std::string(kWatcher)).storeResultsTo(watched);
+        bus_->callMethod("NameHasOwner")
+            .onInterface(kBus)
+            .withArguments(std::string(kWatcher))
+            .storeResultsTo(watched);
         // A desktop without a watcher has nowhere to show the item.
         if (!watched) {
             stop();
@@ -198,7 +208,8 @@ void NotifierItem::exportItem() {
     o.registerProperty("AttentionIconPixmap").onInterface(i).withGetter([] { return Pixmaps(); });
     o.registerProperty("AttentionMovieName").onInterface(i).withGetter([] { return std::string(); });
     o.registerProperty("ToolTip").onInterface(i).withGetter([this] {
-        return guarded([&] { return ToolTip(std::string(), Pixmaps(), tipText(model().Tip), std::string()); });
+        return guarded(
+            [&] { return ToolTip(std::string(), Pixmaps(), tipText(model().Tip), std::string()); });
     });
     o.registerProperty("ItemIsMenu").onInterface(i).withGetter([] { return false; });
     o.registerProperty("Menu").onInterface(i).withGetter([] { return sdbus::ObjectPath(kMenuPath); });
@@ -262,24 +273,24 @@ void NotifierItem::exportMenu() {
             return it->second;
         });
     });
-    o.registerMethod("Event")
-        .onInterface(m)
-        .implementedAs([this](int32_t id, const std::string& event, const sdbus::Variant&, uint32_t) {
+    o.registerMethod("Event").onInterface(m).implementedAs(
+        [this](int32_t id, const std::string& event, const sdbus::Variant&, uint32_t) {
             guarded([&] {
                 if (!menuEvent(id, event)) throw sdbus::Error(kInvalidArgs, "unknown menu item");
             });
         });
     o.registerMethod("EventGroup")
         .onInterface(m)
-        .implementedAs([this](const std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>>& events) {
-            return guarded([&] {
-                std::vector<int32_t> unknown;
-                for (const auto& e : events) {
-                    if (!menuEvent(e.get<0>(), e.get<1>())) unknown.push_back(e.get<0>());
-                }
-                return unknown;
+        .implementedAs(
+            [this](const std::vector<sdbus::Struct<int32_t, std::string, sdbus::Variant, uint32_t>>& events) {
+                return guarded([&] {
+                    std::vector<int32_t> unknown;
+                    for (const auto& e : events) {
+                        if (!menuEvent(e.get<0>(), e.get<1>())) unknown.push_back(e.get<0>());
+                    }
+                    return unknown;
+                });
             });
-        });
     o.registerMethod("AboutToShow").onInterface(m).implementedAs([](int32_t) { return false; });
     o.registerMethod("AboutToShowGroup").onInterface(m).implementedAs([](const std::vector<int32_t>&) {
         return std::tuple(std::vector<int32_t>(), std::vector<int32_t>());
@@ -393,7 +404,8 @@ MenuNode NotifierItem::menuNode(int32_t id, int32_t depth) {
     if (id < idRoot || id > idSeparator2) throw sdbus::Error(kInvalidArgs, "unknown menu item");
     std::vector<sdbus::Variant> children;
     if (id == idRoot && depth != 0) {
-        for (int32_t child : kMenuOrder) children.emplace_back(MenuNode(child, itemProperties(child), std::vector<sdbus::Variant>()));
+        for (int32_t child : kMenuOrder)
+            children.emplace_back(MenuNode(child, itemProperties(child), std::vector<sdbus::Variant>()));
     }
     return MenuNode(id, itemProperties(id), std::move(children));
 }
@@ -428,17 +440,21 @@ void NotifierItem::Set(const Model& m) {
         if (old.Toggle != m.Toggle || old.CanToggle != m.CanToggle) ++revision_;
         revision = revision_;
     }
+    const bool menuChanged = old.Toggle != m.Toggle || old.CanToggle != m.CanToggle;
+    std::vector<sdbus::Struct<int32_t, Properties>> updated;
+    if (menuChanged) updated.emplace_back(idToggle, itemProperties(idToggle));
     std::lock_guard emit(emitMu_);
     if (!item_ || !menu_) return;
     try {
         if (old.Tip != m.Tip) item_->emitSignal("NewToolTip").onInterface(kItemInterface);
         if (old.Up != m.Up) item_->emitSignal("NewIcon").onInterface(kItemInterface);
-        if (old.Toggle != m.Toggle || old.CanToggle != m.CanToggle) {
-            std::vector<sdbus::Struct<int32_t, Properties>> updated{{idToggle, itemProperties(idToggle)}};
+        if (menuChanged) {
             menu_->emitSignal("ItemsPropertiesUpdated")
                 .onInterface(kMenuInterface)
                 .withArguments(updated, std::vector<sdbus::Struct<int32_t, std::vector<std::string>>>());
-            menu_->emitSignal("LayoutUpdated").onInterface(kMenuInterface).withArguments(revision, int32_t(idRoot));
+            menu_->emitSignal("LayoutUpdated")
+                .onInterface(kMenuInterface)
+                .withArguments(revision, int32_t(idRoot));
         }
     } catch (const sdbus::Error&) {
         // The icon keeps its last look.

@@ -31,7 +31,7 @@ struct Counts {
 };
 
 class TrayOnBus : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         auto area = testsupport::NotificationArea::Start();
         ASSERT_TRUE(area) << area.error().Text();
@@ -73,6 +73,15 @@ TEST(TrayNoArea, NoBusOrNoWatcherMeansNoNotificationArea) {
     ASSERT_FALSE(t);
     EXPECT_TRUE(base::Is(t.error(), tray::ErrNoNotificationArea)) << t.error().Text();
     platform::Setenv("DBUS_SESSION_BUS_ADDRESS", "");
+}
+
+TEST_F(TrayOnBus, ARefusedRegistrationIsAnErrorOfItsOwn) {
+    ASSERT_EQ(area_->Ask("refuse"), json({{"ok", true}}));
+    auto t = tray::Tray::New({});
+    ASSERT_FALSE(t);
+    EXPECT_FALSE(base::Is(t.error(), tray::ErrNoNotificationArea));
+    EXPECT_EQ(t.error().Text(), "tray: register with the notification area: the panel is full");
+    EXPECT_TRUE(area_->AskUntil("items", [](const json& j) { return j["items"].empty(); })["items"].empty());
 }
 
 TEST_F(TrayOnBus, RegistersAndFollowsTheModel) {
