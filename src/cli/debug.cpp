@@ -11,7 +11,6 @@
 #include "platform/texts.h"
 #include "version/version.h"
 
-
 namespace korvane::cli {
 
 using ui::Symbol;
