@@ -11,3 +11,7 @@ if(NOT WIN32 AND TARGET kvctl AND TARGET korvaned-sim)
     DEPENDS kvctl korvaned-sim kvctl_floor
     USES_TERMINAL)
 endif()
+
+# The command tree built and a command line parsed, inside one process (Google Benchmark).
+korvane_executable(NAME kvctl_start_bench SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/kvctl_start_bench.cpp
+  DEPS korvane::cli benchmark::benchmark)

@@ -12,7 +12,6 @@
 #include "platform/texts.h"
 #include "version/version.h"
 
-
 namespace korvane::cli {
 
 using ui::Symbol;

@@ -23,7 +23,8 @@ class Call {
 public:
     Call(ipc::Client c, std::pair<base::Context, base::CancelFunc> child)
         : client(std::move(c)), ctx(std::move(child.first)), cancel_(std::move(child.second)) {}
-    Call(Call&& o) noexcept : client(std::move(o.client)), ctx(std::move(o.ctx)), cancel_(std::exchange(o.cancel_, {})) {}
+    Call(Call&& o) noexcept
+        : client(std::move(o.client)), ctx(std::move(o.ctx)), cancel_(std::exchange(o.cancel_, {})) {}
     Call& operator=(Call&&) = delete;
     ~Call() {
         if (cancel_) cancel_();
@@ -52,18 +53,20 @@ struct Env {
     base::Result<ipc::Client> client(const base::Context& ctx) const;
     base::Result<ipc::Client> clientWithTimeout(const base::Context& ctx, std::chrono::nanoseconds timeout) const;
 
-    // A client with the --timeout per-request time-out (or `timeout`) and a child of ctx for its requests that
-    // ends after the same time-out (withTimeout). Errors: those of client.
+    // A client with the --timeout per-request time-out (or `timeout`) and a child of ctx for its requests
+    // that ends after the same time-out (withTimeout). Errors: those of client.
     base::Result<Call> call(const base::Context& ctx) const { return call(ctx, timeout); }
     base::Result<Call> call(const base::Context& ctx, std::chrono::nanoseconds timeout) const;
 
     // Gets a client and makes one call on it, fn(client, requestContext), under a --timeout child of ctx.
     template <class F>
-    auto request(const base::Context& ctx, F&& fn) const -> decltype(fn(std::declval<const ipc::Client&>(), ctx));
+    auto request(const base::Context& ctx, F&& fn) const
+        -> decltype(fn(std::declval<const ipc::Client&>(), ctx));
 };
 
 template <class F>
-auto Env::request(const base::Context& ctx, F&& fn) const -> decltype(fn(std::declval<const ipc::Client&>(), ctx)) {
+auto Env::request(const base::Context& ctx, F&& fn) const
+    -> decltype(fn(std::declval<const ipc::Client&>(), ctx)) {
     auto c = call(ctx);
     if (!c) return c.error();
     return fn(c->client, c->ctx);

@@ -8,7 +8,6 @@
 
 #include <map>
 #include <memory>
-#include <span>
 
 namespace korvane::cli {
 
@@ -50,20 +49,24 @@ struct Parser {
         opt->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
 
-    // Builds the parser for `cmd` and, below it, only for the commands `path` names: building CLI11's
-    // whole tree took longer than anything else a short command does.
-    void build(CLI::App& app, const Command& cmd, std::vector<const Flag*> inherited,
-               std::span<const Command* const> path) {
+    // Builds the parser for the command at `level` of the walk and, below it, only for the commands the walk
+    // names: building CLI11's whole tree took longer than anything else a short command does. For the same
+    // reason a level gets its flags only when a word read there starts with "-"; at any other level there
+    // is nothing for them to match.
+    void build(CLI::App& app, const Walk& walk, size_t level, std::vector<const Flag*> inherited) {
+        const Command& cmd = *walk.path[level];
         commands[&app] = &cmd;
         app.set_help_flag();
         app.allow_extras();
         for (const Flag& f : cmd.persistent) inherited.push_back(&f);
-        for (const Flag* f : inherited) addFlag(app, *f);
-        for (const Flag& f : cmd.flags) addFlag(app, f);
         helpFlags.push_back(std::make_unique<bool>(false));
         help[&app] = helpFlags.back().get();
-        app.add_flag("-h,--help", *helpFlags.back());
-        if (!cmd.version.empty()) app.add_flag("-v,--version", version);
+        if (walk.flagged[level]) {
+            for (const Flag* f : inherited) addFlag(app, *f);
+            for (const Flag& f : cmd.flags) addFlag(app, f);
+            app.add_flag("-h,--help", *helpFlags.back());
+            if (!cmd.version.empty()) app.add_flag("-v,--version", version);
+        }
         if (cmd.maxArgs != 0) {
             positionalStore.push_back(std::make_unique<Args>());
             positional[&app] = positionalStore.back().get();
@@ -73,11 +76,11 @@ struct Parser {
             // At most one subcommand per level: a later word that names a sibling command is an argument.
             app.require_subcommand(0, 1);
         }
-        if (!path.empty()) {
-            const Command& sub = *path.front();
+        if (level + 1 < walk.path.size()) {
+            const Command& sub = *walk.path[level + 1];
             CLI::App* s = app.add_subcommand(sub.Name());
             for (const std::string& a : sub.aliases) s->alias(a);
-            build(*s, sub, inherited, path.subspan(1));
+            build(*s, walk, level + 1, inherited);
         }
     }
 };
@@ -102,7 +105,7 @@ base::Result<Invocation> Parse(const Command& rootCmd, const Args& argv) {
     }
     Parser p;
     const Walk walk = WalkArgs(rootCmd, argv);
-    p.build(p.root, rootCmd, {}, std::span(walk.path).subspan(1));
+    p.build(p.root, walk, 0, {});
     std::vector<std::string> reversed(argv.rbegin(), argv.rend());
     try {
         p.root.parse(reversed);

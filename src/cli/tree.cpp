@@ -47,6 +47,7 @@ std::string Flag::DefaultText() const {
 Walk WalkArgs(const Command& root, const Args& argv) {
     Walk w;
     w.path.push_back(&root);
+    w.flagged.push_back(false);
     std::vector<const Flag*> flags;
     auto enter = [&](const Command& c) {
         for (const Flag& f : c.persistent) flags.push_back(&f);
@@ -61,10 +62,12 @@ Walk WalkArgs(const Command& root, const Args& argv) {
             continue;
         }
         if (word == "--") {
+            w.flagged.back() = true;
             flagsEnded = true;
             continue;
         }
         if (word.size() > 1 && word[0] == '-') {
+            w.flagged.back() = true;
             if (word.find('=') != std::string::npos) continue;  // --name=value
             bool isLong = word[1] == '-';
             for (const Flag* f : flags) {
@@ -79,6 +82,7 @@ Walk WalkArgs(const Command& root, const Args& argv) {
         const Command* sub = w.args.empty() ? w.path.back()->Find(word) : nullptr;
         if (sub) {
             w.path.push_back(sub);
+            w.flagged.push_back(false);
             enter(*sub);
         } else {
             w.args.push_back(word);

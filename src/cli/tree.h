@@ -80,6 +80,7 @@ struct Walk {
     std::vector<const Command*> path;  // the root, then every subcommand named
     Args args;
     const Flag* wantsValue = nullptr;  // the last word is this flag, which still wants its value
+    std::vector<bool> flagged;         // per entry of path: a word read there starts with "-" (a flag or "--")
 };
 Walk WalkArgs(const Command& root, const Args& argv);
 

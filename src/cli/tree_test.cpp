@@ -32,6 +32,9 @@ TEST(Parse, CommandsArgumentsAndFlags) {
         {{"countries"}, "kvctl locations", {}, ""},
         {{"events", "--type", "status,login", "--type", "log"}, "kvctl watch", {}, ""},
         {{"debug", "probe", "de", "--fastest"}, "kvctl debug probe", {"de"}, ""},
+        // Flags at any level of the path, and none at the others.
+        {{"--timeout", "5s", "debug", "--json", "probe", "de"}, "kvctl debug probe", {"de"}, ""},
+        {{"--bogus", "debug", "probe"}, "", {}, "unknown flag: --bogus"},
         // A later word naming another command is an argument, not a second command.
         {{"set", "update", "on"}, "kvctl set", {"update", "on"}, ""},
         {{"connect", "status"}, "kvctl connect", {"status"}, ""},
