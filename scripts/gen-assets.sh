@@ -81,9 +81,10 @@ cp "$mdi/LICENSE" $out/icons/LICENSE
 # Brand mark.
 rsvg-convert -w 1024 -h 1024 -f png $out/brand/mark.svg -o "$work/mark.png"
 cp "$work/mark.png" $out/brand/mark.png
-# The notification-area artwork: the mark on a dark square, opaque 8-bit RGB.
+# The notification-area artwork: the K of the mark on a dark square, opaque 8-bit RGB; the icon adds the green
+# dot only while the tunnel is up, so green in the panel always means protected.
 rsvg-convert -w 256 -h 256 -f png $out/brand/tray.svg -o "$work/tray.png"
-convert "$work/tray.png" -alpha off -define png:color-type=2 $out/brand/tray.png
+convert "$work/tray.png" -alpha off -strip -define png:color-type=2 $out/brand/tray.png
 # The application icon of the Windows program, each size drawn from the drawing.
 for size in 16 32 48 256; do
   rsvg-convert -w $size -h $size -f png $out/brand/mark.svg -o "$work/app-$size.png"

@@ -18,5 +18,9 @@ function(korvane_gui_e2e)
     DEPS korvane::kvctl_e2e korvane::shottest NEEDS korvane-gui korvaned-sim)
   korvane_test(NAME gui_first_run_test LABELS e2e gui TIMEOUT 300 SOURCES ${dir}/first_run_test.cpp
     DEPS korvane::kvctl_e2e korvane::shottest NEEDS korvane-gui korvaned-sim)
+  if(TARGET korvane_areatesting)
+    korvane_test(NAME gui_tray_e2e_test LABELS e2e gui TIMEOUT 300 SOURCES ${dir}/tray_test.cpp
+      DEPS korvane::kvctl_e2e korvane::shottest korvane::areatesting korvane::theme NEEDS korvane-gui korvaned-sim)
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL korvane_gui_e2e)

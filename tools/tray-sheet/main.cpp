@@ -1,12 +1,15 @@
 // tray-sheet: draws the notification-area icon at 16, 22 and 32 pixels, without and with the dot, on a dark
-// and on a light panel, each pixel enlarged to a square of `scale` pixels, and writes it as one PNG.
-//   tray-sheet OUT.png [scale]
+// and on a light panel, each pixel enlarged to a square of `scale` pixels, and writes it as one PNG. Other
+// artwork (a square PNG) can stand in for the built-in one, to try a drawing before it is built in.
+//   tray-sheet OUT.png [scale [ARTWORK.png]]
 #include "gui/tray/icon.h"
 
 #include <stb_image_write.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,10 +17,15 @@ using namespace korvane::gui;
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: tray-sheet OUT.png [scale]\n");
+        std::fprintf(stderr, "usage: tray-sheet OUT.png [scale [ARTWORK.png]]\n");
         return 2;
     }
     const int scale = argc > 2 ? std::max(1, std::atoi(argv[2])) : 8;
+    std::vector<uint8_t> artwork;
+    if (argc > 3) {
+        std::ifstream in(argv[3], std::ios::binary);
+        artwork.assign(std::istreambuf_iterator<char>(in), {});
+    }
     const int sizes[] = {16, 22, 32};
     const uint8_t panels[][3] = {{0x20, 0x20, 0x24}, {0xE8, 0xE8, 0xEA}};
     const int pad = 8 * scale, cell = 32 * scale + pad;
@@ -32,7 +40,7 @@ int main(int argc, char** argv) {
         int col = 0;
         for (bool dot : {false, true}) {
             for (int size : sizes) {
-                auto img = tray::iconImage(size, dot);
+                auto img = artwork.empty() ? tray::iconImage(size, dot) : tray::iconFrom(artwork, size, dot);
                 if (!img) {
                     std::fprintf(stderr, "tray-sheet: %s\n", img.error().Text().c_str());
                     return 1;
