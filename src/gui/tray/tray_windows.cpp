@@ -4,6 +4,7 @@
 // only by the thread that created it; Set, Close and Wake only post messages to it.
 #include "gui/tray/tray_windows.h"
 
+#include "gui/app/tasks.h"
 #include "gui/tray/icon.h"
 #include "gui/tray/model.h"
 #include "platform/win32.h"
@@ -29,11 +30,6 @@ constexpr UINT kMenuFlags = TPM_RIGHTBUTTON | TPM_BOTTOMALIGN | TPM_NONOTIFY | T
 static_assert(kMenuFlags == 0x1A2);
 static_assert(sizeof(NOTIFYICONDATAW) == 976, "the record with the version 4 fields");
 static_assert(sizeof(WNDCLASSEXW) == 80);
-
-// Handlers never run on the icon's thread: a slow Toggle must not hold up the message loop.
-void spawn(const std::function<void()>& handler) {
-    if (handler) std::thread(handler).detach();
-}
 
 class windowsTray;
 
@@ -79,6 +75,7 @@ public:
         if (hwnd) PostMessageW(hwnd, modelMessage, 0, 0);
     }
 
+    // Also waits for handlers still running, so none outlives the icon.
     void Close() override {
         HWND hwnd = nullptr;
         {
@@ -87,6 +84,7 @@ public:
         }
         if (hwnd) PostMessageW(hwnd, WM_CLOSE, 0, 0);
         done_.wait();
+        tasks_.JoinAll();
     }
 
     LRESULT handle(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -122,6 +120,11 @@ public:
     }
 
 private:
+    // Handlers never run on the icon's thread: a slow Toggle must not hold up the message loop.
+    void spawn(const std::function<void()>& handler) {
+        if (handler) tasks_.Go(handler);
+    }
+
     void loop(std::promise<base::Error>& ready) {
         base::Error err = create();
         ready.set_value(err);  // `ready` is gone once New has its answer
@@ -269,6 +272,7 @@ private:
     std::promise<void> doneSignal_;
     std::shared_future<void> done_;  // ready once the icon's thread has ended
     std::thread thread_;
+    app::TaskGroup tasks_;  // the handlers started from the icon
 };
 
 LRESULT CALLBACK windowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {

@@ -4,6 +4,7 @@
 #include "gui/ui/ops.h"
 
 #include "platform/fonts.h"
+#include "platform/path.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -74,7 +75,7 @@ base::Result<float> realPerEm(std::span<const uint8_t> data, int index) {
 // A file's bytes in a buffer of exactly its size (faces stay loaded for the life of the shaper); empty when
 // it cannot be read.
 std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    std::ifstream in(platform::FilePath(path), std::ios::binary | std::ios::ate);  // UTF-8 on every platform
     std::streamoff size = in ? std::streamoff(in.tellg()) : -1;
     if (size <= 0) return {};
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
