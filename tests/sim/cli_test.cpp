@@ -1,5 +1,6 @@
 // The simulator's own command line, without starting it.
 #include "cli.h"
+#include "options.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,38 @@ TEST(SimCommandLine, LoopbackAddresses) {
         {"127.0.0.1x:80", false}, {"example.com:80", false}, {"127.0.0.-1:80", false},
     };
     for (const auto& c : cases) EXPECT_EQ(Loopback(c.hostPort), c.loopback) << c.hostPort;
+}
+
+// Durations are the Go ones kvctl reads too, kept to the millisecond; a negative one is refused.
+TEST(SimCommandLine, Durations) {
+    using namespace std::chrono_literals;
+    struct Case {
+        const char* text;
+        Duration want;
+        const char* err;
+    } cases[] = {
+        {"1.5s", 1500ms, nullptr},
+        {"1h30m", 90min, nullptr},
+        {" 300ms ", 300ms, nullptr},
+        {"1.6ms", 2ms, nullptr},
+        {"400us", 0ms, nullptr},
+        {"0", 0ms, nullptr},
+        {"-1s", 0ms, "time: negative duration \"-1s\""},
+        {"10", 0ms, "time: missing unit in duration \"10\""},
+        {"1d", 0ms, "time: unknown unit \"d\" in duration \"1d\""},
+    };
+    for (const auto& c : cases) {
+        auto d = ParseDuration(c.text);
+        if (c.err) {
+            ASSERT_FALSE(d) << c.text;
+            EXPECT_EQ(d.error().Text(), c.err);
+        } else {
+            ASSERT_TRUE(d) << c.text << ": " << d.error().Text();
+            EXPECT_EQ(*d, c.want) << c.text;
+        }
+    }
+    auto parsed = ParseServe({"serve", "--connect-delay", "soon"});
+    EXPECT_GT(parsed.exitCode, 0) << "an invalid duration flag ends the start";
 }
 
 }  // namespace
