@@ -15,6 +15,7 @@ pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET GLOBAL libutf8proc)
 if(NOT WIN32)
   find_package(sdbus-c++ 1.2 REQUIRED)  # the desktop's settings on the session bus
 endif()
+find_package(Fontconfig REQUIRED)  # the desktop's installed fonts
 if(KORVANE_BENCH)
   find_package(benchmark REQUIRED)
 endif()
@@ -22,9 +23,9 @@ endif()
 if(KORVANE_GUI)
   pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
   pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  pkg_check_modules(UTF8PROC REQUIRED IMPORTED_TARGET libutf8proc)
   find_package(glfw3 3.3 REQUIRED)
   find_package(OpenGL REQUIRED)
-  find_package(Fontconfig REQUIRED)
   find_package(Freetype REQUIRED)
   # libimgui.a is static: its own dependencies must follow it on the link line.
   set_property(TARGET PkgConfig::IMGUI APPEND PROPERTY INTERFACE_LINK_LIBRARIES Freetype::Freetype glfw)

@@ -30,6 +30,11 @@ if(KORVANE_SANITIZE)
     # std::function) where nothing is uninitialised.
     add_compile_options(-Wno-maybe-uninitialized)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND _san MATCHES "undefined")
+    # clang 14 cannot emit the function-type check for coroutine frames ("Cannot represent a difference
+    # across sections"); the simulator's routes are coroutines.
+    add_compile_options(-fno-sanitize=function)
+  endif()
   if(_san STREQUAL "thread")
     set(KORVANE_TSAN ON)
     # libstdc++ and Asio use std::atomic_thread_fence, which ThreadSanitizer does not model; g++ warns.

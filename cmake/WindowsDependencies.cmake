@@ -53,7 +53,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 add_subdirectory(${_gtest} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
 # (it defines GTest::gtest, GTest::gmock and GTest::gtest_main itself)
 
-# Set after GoogleTest, which is built with its own settings.
+if(KORVANE_GUI)
+  enable_language(C)
+  include(${CMAKE_CURRENT_LIST_DIR}/WindowsGui.cmake)
+endif()
+
+# Set after GoogleTest and the toolkit's libraries, which are built with their own settings.
 # Windows 10 APIs; windows.h without the parts that clash with Winsock 2 and std::min/max.
 add_compile_definitions(_WIN32_WINNT=0x0A00 WINVER=0x0A00 WIN32_LEAN_AND_MEAN NOMINMAX UNICODE _UNICODE)
 # Executables that import only system DLLs; release builds without symbols.

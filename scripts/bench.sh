@@ -8,6 +8,8 @@
 #   bench-window     memory of the gallery and of korvane-gui above a blank Dear ImGui window; korvane-gui
 #                    against the development service: first frame, idle frames, frame rate and CPU per frame
 #                    while connected, with the desktop's animations on and off
+#   bench-tray       korvane-gui hidden to its notification-area icon: resident memory shown and hidden, and
+#                    the time from the icon's Open to the new window's first frame
 #   bench/windows.sh     the Windows executables' sizes; `kvctl.exe status --json` under Wine beside Linux
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,5 +22,6 @@ done
 echo "== bench_kvctl"; cmake --build build/bench --target bench_kvctl
 echo "== bench-gallery-window"; cmake --build build/bench --target bench-gallery-window
 echo "== bench-window"; cmake --build build/bench --target bench-window
+echo "== bench-tray"; cmake --build build/bench --target bench-tray
 echo "== windows"; scripts/build-windows.sh >/dev/null
 bench/windows.sh build-windows/bin build/bench/bin/kvctl build/bench/bin/korvaned-sim

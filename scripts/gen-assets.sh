@@ -3,7 +3,8 @@
 #   fonts/  Geist Mono Regular and Bold (npm "geist", OFL-1.1)
 #   flags/  251 flags, 96x72 8-bit palette PNGs (npm "flag-icons", MIT)
 #   icons/  the 19 Material glyphs the interface uses (npm "@material-design-icons/svg", Apache-2.0)
-#   brand/  mark.png, rasterised from our own drawing brand/mark.svg
+#   brand/  mark.png and tray.png, rasterised from our own drawings brand/mark.svg and brand/tray.svg, and
+#           korvane.ico, the Windows application icon (16, 32, 48 and 256 px)
 # The results and their licence texts are committed; the build only embeds them and needs none of these tools.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,5 +81,14 @@ cp "$mdi/LICENSE" $out/icons/LICENSE
 # Brand mark.
 rsvg-convert -w 1024 -h 1024 -f png $out/brand/mark.svg -o "$work/mark.png"
 cp "$work/mark.png" $out/brand/mark.png
+# The notification-area artwork: the K of the mark on a dark square, opaque 8-bit RGB; the icon adds the green
+# dot only while the tunnel is up, so green in the panel always means protected.
+rsvg-convert -w 256 -h 256 -f png $out/brand/tray.svg -o "$work/tray.png"
+convert "$work/tray.png" -alpha off -strip -define png:color-type=2 $out/brand/tray.png
+# The application icon of the Windows program, each size drawn from the drawing.
+for size in 16 32 48 256; do
+  rsvg-convert -w $size -h $size -f png $out/brand/mark.svg -o "$work/app-$size.png"
+done
+convert "$work"/app-{16,32,48,256}.png $out/brand/korvane.ico
 
 echo "gen-assets: $(ls $out/flags/*.png | wc -l) flags, $(ls $out/icons/*.svg | wc -l) icons, fonts and mark in $out/"

@@ -49,7 +49,7 @@ skips $root/tsan
 step "Windows build"
 scripts/build-windows.sh
 step "Windows tests under Wine"
-scripts/wine-test.sh build-windows
+KORVANE_LINUX_GALLERY=$root/asan/bin/korvane-gallery scripts/wine-test.sh build-windows
 skips build-windows
 
 step "Fuzz targets"

@@ -2,7 +2,8 @@
 if(NOT WIN32)
   korvane_test(NAME controller_test TSAN LABELS app e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/link_test.cpp ${CMAKE_CURRENT_LIST_DIR}/controller/session_test.cpp
-    DEPS korvane::gui_app korvane::simfixture NEEDS korvaned-sim)
+            ${CMAKE_CURRENT_LIST_DIR}/controller/tasks_test.cpp
+    DEPS korvane::gui_app korvane::simfixture korvane::ipc_testing NEEDS korvaned-sim)
 
   korvane_test(NAME trace_test LABELS app e2e
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller/trace_test.cpp

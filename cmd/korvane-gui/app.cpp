@@ -120,9 +120,11 @@ base::Error run(const base::Context& ctx, gui::theme::Theme& th, const std::stri
     // The quit signal ends `stop`, and so does the end of the program's context.
     auto [stop, quit] = base::WithCancel(ctx);
 
+    // The icon runs each handler on a task of its own and waits for them when it closes: a toggle still
+    // waiting for the service ends with the program's actions.
     gui::tray::Handlers handlers{
         .Open = [open] { open->Fire(); },
-        .Toggle = [ctl] { ctl->Toggle(base::Background()); },
+        .Toggle = [ctl, ctx = actionsCtx] { ctl->Toggle(ctx); },
         .Quit = [quit] { quit(); },
     };
     std::shared_ptr<gui::tray::Tray> icon;
@@ -142,9 +144,9 @@ base::Error run(const base::Context& ctx, gui::theme::Theme& th, const std::stri
 
     auto cleanUp = [&] {
         removeIcon();
+        stopActions();
         if (icon) icon->Close();
         ctl->Close();
-        stopActions();
         actions.JoinAll();
     };
     for (;;) {

@@ -1,19 +1,20 @@
 #include "log.h"
 
+#include "base/time.h"
+
+#include <fmt/chrono.h>
 #include <fmt/format.h>
 
+#include <chrono>
 #include <cstdio>
-#include <ctime>
 
 namespace korvane::guientry {
 
 void logLine(std::string_view message) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y/%m/%d %H:%M:%S", &local);
-    std::string line = fmt::format("{} {}\n", stamp, message);
+    // The local wall-clock time, as the standard logger writes it.
+    const base::Time now = base::Time::Now();
+    const std::chrono::sys_seconds wall{std::chrono::seconds(now.Unix() + base::LocalOffset(now))};
+    std::string line = fmt::format("{:%Y/%m/%d %H:%M:%S} {}\n", wall, message);
     std::fwrite(line.data(), 1, line.size(), stderr);
     std::fflush(stderr);
 }

@@ -8,6 +8,7 @@
 
 #include "gui/theme/theme.h"
 #include "gui/tray/tray.h"
+#include "platform/env.h"
 #include "platform/motion.h"
 #include "platform/signals.h"
 #include "version/version.h"
@@ -20,7 +21,7 @@ using namespace korvane;
 
 int main(int argc, char** argv) {
     guientry::Flags flags;
-    if (const char* env = std::getenv("KORVANE_ENDPOINT")) flags.Endpoint = env;
+    flags.Endpoint = platform::Getenv("KORVANE_ENDPOINT");
     const guientry::Flags defaults = flags;
     std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     guientry::Parsed parsed = guientry::parseFlags(args, flags);

@@ -3,7 +3,9 @@
 #include "platform/signals.h"
 
 int main(int argc, char** argv) {
-    korvane::platform::SignalContext interrupt;
+    // Left in place when main returns: ending it would make the exit wait until its watcher thread has been
+    // scheduled once more, on a busy machine the longest wait of a short command.
+    static const auto* interrupt = new korvane::platform::SignalContext();
     korvane::cli::Args args(argv + 1, argv + argc);
-    return korvane::cli::Execute(interrupt.Context(), args);
+    return korvane::cli::Execute(interrupt->Context(), args);
 }

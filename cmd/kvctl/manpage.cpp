@@ -1,6 +1,6 @@
 // Writes kvctl's manual page, made from its command tree, to standard output (run at build time).
 #include "cli/commands.h"
-#include "cli/completion.h"
+#include "cli/manpage.h"
 
 #include <cstdio>
 

@@ -1,5 +1,6 @@
 # Fails when the kvctl executable at EXE needs libstdc++ or {fmt} as shared libraries, naming the {fmt}
-# functions it still takes from the shared library. Run after linking: cmake -DEXE=... -P needs.cmake
+# functions it still takes from the shared library, or needs the maths library, whose loading costs a run
+# more than the odd rounding kvctl would take from it. Run after linking: cmake -DEXE=... -P needs.cmake
 execute_process(COMMAND readelf -d ${EXE} OUTPUT_VARIABLE dynamic COMMAND_ERROR_IS_FATAL ANY)
 if(dynamic MATCHES "NEEDED[^\n]*(libstdc\\+\\+|libfmt)")
   set(library ${CMAKE_MATCH_1})
@@ -8,4 +9,8 @@ if(dynamic MATCHES "NEEDED[^\n]*(libstdc\\+\\+|libfmt)")
   list(JOIN calls "\n  " calls)
   message(FATAL_ERROR "${EXE} needs ${library} as a shared library; add these {fmt} functions to "
                       "cmd/kvctl/fmt_inline.cpp:\n  ${calls}")
+endif()
+if(dynamic MATCHES "NEEDED[^\n]*libm\\.so")
+  message(FATAL_ERROR "${EXE} needs the maths library (libm), which kvctl does without; "
+                      "`nm -D --undefined-only ${EXE}` lists the maths function it now calls")
 endif()

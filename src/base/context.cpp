@@ -152,6 +152,11 @@ CancelRegistration ContextState::AddCallback(std::function<void()> fn, bool arm)
 
 using detail::ContextState;
 
+size_t detail::Registrations(const Context& ctx) {
+    std::lock_guard lock(ctx.State()->mu);
+    return ctx.State()->callbacks.size();
+}
+
 CancelRegistration& CancelRegistration::operator=(CancelRegistration&& o) noexcept {
     if (this != &o) {
         Release();

@@ -73,6 +73,12 @@ private:
     std::shared_ptr<detail::ContextState> s_;
 };
 
+namespace detail {
+// How many callbacks (children's included) wait for ctx to end: what tests count to see that children
+// and released registrations do not pile up on a long-lived parent.
+size_t Registrations(const Context& ctx);
+}  // namespace detail
+
 using CancelFunc = std::function<void()>;
 using CancelCauseFunc = std::function<void(Error cause)>;
 

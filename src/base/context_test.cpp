@@ -128,34 +128,69 @@ TEST(Context, OnCancelRunsOnceAndReleaseStopsIt) {
 }
 
 TEST(Context, ReleaseWaitsForRunningCallback) {
-    for (int i = 0; i < 200; ++i) {
+    // Released while the cancelling thread is inside the callback: Release returns only after it has finished.
+    for (int i = 0; i < 20; ++i) {
         auto [ctx, cancel] = WithCancel(Background());
-        std::atomic<bool> inside{false};
-        int value = 0;
-        {
-            auto reg = ctx.OnCancel([&] {
-                inside = true;
-                value = 1;
-            });
-            std::thread t([c = cancel] { c(); });
-            reg.Release();  // after this the callback is finished or never starts
-            int seen = value;
-            EXPECT_TRUE(seen == 0 || seen == 1);
-            t.join();
-        }
+        std::atomic<bool> inside{false}, releasing{false}, finished{false};
+        auto reg = ctx.OnCancel([&] {
+            inside = true;
+            while (!releasing) std::this_thread::yield();
+            // Still busy for a while after Release was called.
+            for (int k = 0; k < 1000; ++k) std::this_thread::yield();
+            finished = true;
+        });
+        std::thread t([c = cancel] { c(); });
+        while (!inside) std::this_thread::yield();
+        releasing = true;
+        reg.Release();
+        EXPECT_TRUE(finished) << "Release returned while the callback ran";
+        t.join();
     }
+    // Released before the cancel: the callback never runs.
+    auto [ctx, cancel] = WithCancel(Background());
+    std::atomic<bool> ran{false};
+    auto reg = ctx.OnCancel([&] { ran = true; });
+    reg.Release();
+    cancel();
+    EXPECT_FALSE(ran);
+    // Released from inside its own callback, on the cancelling thread: no wait for itself.
+    auto [ctx2, cancel2] = WithCancel(Background());
+    CancelRegistration self;
+    std::atomic<bool> released{false};
+    self = ctx2.OnCancel([&] {
+        self.Release();
+        released = true;
+    });
+    cancel2();
+    EXPECT_TRUE(released);
 }
 
 TEST(Context, ManyChildrenOfLongLivedParentDoNotAccumulate) {
     Context root = Background();
     for (int i = 0; i < 1000; ++i) {
         auto [c, cancel] = WithTimeout(root, 1h);
+        ASSERT_EQ(detail::Registrations(root), 1u);
         cancel();
+        ASSERT_EQ(detail::Registrations(root), 0u) << "a cancelled child stays registered on its parent";
     }
+    std::weak_ptr<detail::ContextState> dropped;
     for (int i = 0; i < 1000; ++i) {
         auto pair = WithCancel(root);  // dropped without cancel: the child's state releases itself
+        dropped = pair.first.State();
     }
-    SUCCEED();
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_EQ(detail::Registrations(root), 0u) << "dropped children stay registered on their parent";
+    // Released registrations go too.
+    for (int i = 0; i < 100; ++i) auto reg = root.OnCancel([] {});
+    EXPECT_EQ(detail::Registrations(root), 0u);
+    // What is still live stays, and goes with its child.
+    {
+        auto [child, cancel] = WithCancel(root);
+        auto reg = child.OnCancel([] {});
+        EXPECT_EQ(detail::Registrations(root), 1u);
+        EXPECT_EQ(detail::Registrations(child), 1u);
+    }
+    EXPECT_EQ(detail::Registrations(root), 0u);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The builders of kvctl's commands and the pieces of their behaviour that tests reach directly.
 #pragma once
 
-#include "cli/command.h"
 #include "cli/env.h"
+#include "cli/tree.h"
 #include "ipc/config.h"
 
 #include <chrono>

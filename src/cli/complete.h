@@ -4,7 +4,7 @@
 #pragma once
 
 #include "base/context.h"
-#include "cli/command.h"
+#include "cli/tree.h"
 
 #include <chrono>
 #include <span>

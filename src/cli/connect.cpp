@@ -1,4 +1,5 @@
 #include "cli/commands.h"
+
 #include "base/ascii.h"
 #include "cli/complete.h"
 #include "cli/jsonout.h"
@@ -19,13 +20,11 @@ std::string destination(std::string_view country) {
 namespace {
 
 base::Error connect(const base::Context& ctx, Env& e, const Args& args, bool fastest) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
+    auto call = e.call(ctx);
+    if (!call) return call.error();
     ipc::ConnectRequest req{args.empty() ? "" : base::AsciiUpper(args[0]), fastest};
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
     if (e.json) {
-        auto st = client->Connect(rctx, req);
+        auto st = call->client.Connect(call->ctx, req);
         if (!st) return st.error();
         printJSON(e.out.Writer(), *st);
         return {};
@@ -37,14 +36,14 @@ base::Error connect(const base::Context& ctx, Env& e, const Args& args, bool fas
     // Progress comes from the event stream while the request is outstanding; the stream's own end is ignored.
     auto [ectx, cancelEvents] = base::WithCancel(ctx);
     std::thread events([&, ectx = ectx] {
-        (void)client->Events(ectx, [&](std::string_view type, const base::Time&, std::string_view data) {
+        (void)call->client.Events(ectx, [&](std::string_view type, const base::Time&, std::string_view data) {
             if (type != ipc::event::Status) return;
             auto st = ipc::Decode<ipc::Status>(data);
             if (!st || st->State == ipc::state::Connected) return;
             spinner->Update(std::string(stateWords(st->State).label) + dest);
         });
     });
-    auto st = client->Connect(rctx, req);
+    auto st = call->client.Connect(call->ctx, req);
     cancelEvents();
     spinner->Stop();
     events.join();
@@ -99,10 +98,11 @@ Command newConnectCmd(Env& e) {
 std::vector<Candidate> countryCandidates(const base::Context& ctx, const Env& e) {
     std::vector<Candidate> out;
     {
+        // Discovery too is bounded by the wait.
         auto [wait, cancel] = base::WithTimeout(ctx, kCompletionWait);
         base::CancelOnExit done(cancel);
-        if (auto client = e.clientWithTimeout(wait, kCompletionWait)) {
-            if (auto list = client->Locations(wait); list && !list->empty()) {
+        if (auto call = e.call(wait, kCompletionWait)) {
+            if (auto list = call->client.Locations(call->ctx); list && !list->empty()) {
                 for (const ipc::Location& l : *list) out.push_back({base::AsciiUpper(l.CountryCode), locationName(l)});
                 return out;
             }

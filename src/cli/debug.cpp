@@ -12,7 +12,6 @@
 #include "platform/texts.h"
 #include "version/version.h"
 
-#include <set>
 
 namespace korvane::cli {
 
@@ -49,16 +48,14 @@ base::Error debug(const base::Context& ctx, const Env& e) {
     p.Field("runtime", d.RuntimeDir);
     p.Blank();
 
-    auto client = e.client(ctx);
-    if (!client) {
+    auto call = e.call(ctx);
+    if (!call) {
         p.Section("daemon");
         p.Field("state", "unreachable");
-        p.Field("error", client.error().Text());
+        p.Field("error", call.error().Text());
         return {};
     }
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto st = client->Status(rctx);
+    auto st = call->client.Status(call->ctx);
     if (!st) {
         if (ctx.Done()) return ctx.Err();
         p.Section("daemon");
@@ -135,50 +132,7 @@ base::Error probe(const base::Context& ctx, const Env& e, const Args& args, bool
     return {};
 }
 
-base::Error watch(const base::Context& ctx, const Env& e, const std::vector<std::string>& types) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    std::set<std::string, std::less<>> filter;
-    for (const std::string& t : types) {
-        filter.insert(base::AsciiLower(base::TrimSpace(t)));
-    }
-    return client->Events(ctx, [&](std::string_view type, const base::Time& at, std::string_view data) {
-        if (!filter.empty() && !filter.contains(type)) return;
-        if (e.json) {
-            printJSON(e.out.Writer(), ipc::Event{std::string(type), at, std::string(data)});
-        } else {
-            e.out.Raw(eventLine(e.out, type, at, data));
-        }
-        e.out.Writer().Flush();
-    });
-}
-
 }  // namespace
-
-std::string eventLine(const ui::Printer& p, std::string_view type, const base::Time& at, std::string_view data) {
-    base::Time local = at.In(base::LocalOffset(at));
-    int64_t secs = local.Unix() + local.Offset();
-    int64_t day = ((secs % 86400) + 86400) % 86400;
-    std::string clock = fmt::format("{:02}:{:02}:{:02}", day / 3600, day / 60 % 60, day % 60);
-    namespace ev = ipc::event;
-    if (type == ev::Log) {
-        if (auto l = ipc::Decode<ipc::LogLine>(data)) return fmt::format("{}  log     [{}] {}", clock, l->Level, l->Message);
-    } else if (type == ev::Login) {
-        if (auto l = ipc::Decode<ipc::LoginState>(data)) return fmt::format("{}  login   {}", clock, l->Status);
-    } else if (type == ev::Stats) {
-        if (auto s = ipc::Decode<ipc::Stats>(data)) {
-            return fmt::format("{}  stats   {}", clock, downUp(p, s->RxBytes, s->TxBytes));
-        }
-    } else if (type == ev::Error) {
-        if (auto x = ipc::Decode<ipc::Error>(data)) return fmt::format("{}  error   {}: {}", clock, x->Code, x->Message);
-    } else if (type == ev::Status || type == ev::Auth || type == ev::Hello) {
-        if (auto s = ipc::Decode<ipc::Status>(data)) {
-            return fmt::format("{}  {:<7} {}", clock, type,
-                               p.Join({stateWords(s->State).label, s->CountryName.empty() ? s->Country : s->CountryName}));
-        }
-    }
-    return fmt::format("{}  {:<7}", clock, type);
-}
 
 Command newDebugCmd(Env& e) {
     Command c{.use = "debug", .shortHelp = "Print diagnostics for a bug report", .hidden = true};
@@ -191,20 +145,6 @@ Command newDebugCmd(Env& e) {
         return probe(ctx, e, args, *fastest);
     };
     c.commands.push_back(std::move(probeCmd));
-    return c;
-}
-
-Command newWatchCmd(Env& e) {
-    auto types = std::make_shared<std::vector<std::string>>();
-    Command c{.use = "watch",
-              .aliases = {"events"},
-              .shortHelp = "Stream live events (diagnostic)",
-              .longHelp = "Follows the daemon's event stream until interrupted. This is the same\n"
-                          "stream the desktop app consumes.",
-              .hidden = true};
-    c.flags = {{"type", 0, "only show these event types (status, stats, auth, login, log, error)", false,
-                types.get()}};
-    c.run = [&e, types](const base::Context& ctx, const Args&) { return watch(ctx, e, *types); };
     return c;
 }
 

@@ -14,6 +14,28 @@
 
 namespace korvane::cli {
 
+// A child of ctx that ends `d` from now when d is above 0, else one that can only be cancelled.
+std::pair<base::Context, base::CancelFunc> withTimeout(const base::Context& ctx, std::chrono::nanoseconds d);
+
+// A client and the context its requests run under: a child of the command's context that ends at the
+// client's time-out, and is cancelled when the Call is destroyed.
+class Call {
+public:
+    Call(ipc::Client c, std::pair<base::Context, base::CancelFunc> child)
+        : client(std::move(c)), ctx(std::move(child.first)), cancel_(std::move(child.second)) {}
+    Call(Call&& o) noexcept : client(std::move(o.client)), ctx(std::move(o.ctx)), cancel_(std::exchange(o.cancel_, {})) {}
+    Call& operator=(Call&&) = delete;
+    ~Call() {
+        if (cancel_) cancel_();
+    }
+
+    ipc::Client client;
+    base::Context ctx;
+
+private:
+    base::CancelFunc cancel_;
+};
+
 struct Env {
     std::string endpoint;  // --endpoint; empty means discover
     std::string token;     // --token
@@ -30,22 +52,21 @@ struct Env {
     base::Result<ipc::Client> client(const base::Context& ctx) const;
     base::Result<ipc::Client> clientWithTimeout(const base::Context& ctx, std::chrono::nanoseconds timeout) const;
 
-    // Gets a client and makes one call on it, call(client, requestContext), under a --timeout child of ctx.
+    // A client with the --timeout per-request time-out (or `timeout`) and a child of ctx for its requests that
+    // ends after the same time-out (withTimeout). Errors: those of client.
+    base::Result<Call> call(const base::Context& ctx) const { return call(ctx, timeout); }
+    base::Result<Call> call(const base::Context& ctx, std::chrono::nanoseconds timeout) const;
+
+    // Gets a client and makes one call on it, fn(client, requestContext), under a --timeout child of ctx.
     template <class F>
-    auto request(const base::Context& ctx, F&& call) const
-        -> decltype(call(std::declval<const ipc::Client&>(), ctx));
+    auto request(const base::Context& ctx, F&& fn) const -> decltype(fn(std::declval<const ipc::Client&>(), ctx));
 };
 
-// A child of ctx that ends `d` from now when d is above 0, else one that can only be cancelled.
-std::pair<base::Context, base::CancelFunc> withTimeout(const base::Context& ctx, std::chrono::nanoseconds d);
-
 template <class F>
-auto Env::request(const base::Context& ctx, F&& call) const -> decltype(call(std::declval<const ipc::Client&>(), ctx)) {
-    auto c = client(ctx);
+auto Env::request(const base::Context& ctx, F&& fn) const -> decltype(fn(std::declval<const ipc::Client&>(), ctx)) {
+    auto c = call(ctx);
     if (!c) return c.error();
-    auto [rctx, cancel] = withTimeout(ctx, timeout);
-    base::CancelOnExit guard(cancel);
-    return call(*c, rctx);
+    return fn(c->client, c->ctx);
 }
 
 }  // namespace korvane::cli

@@ -2,6 +2,8 @@
 
 #include "cli/commands.h"
 #include "cli/friendly.h"
+#include "cli/parse.h"
+#include "cli/usage.h"
 #include "ipc/endpoint.h"
 #include "version/version.h"
 

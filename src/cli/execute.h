@@ -2,7 +2,7 @@
 #pragma once
 
 #include "base/context.h"
-#include "cli/command.h"
+#include "cli/tree.h"
 #include "cli/ui/stream.h"
 
 namespace korvane::cli {

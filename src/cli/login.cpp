@@ -1,5 +1,5 @@
-#include "base/gofmt.h"
 #include "base/ascii.h"
+#include "base/gofmt.h"
 #include "base/weblink.h"
 #include "cli/commands.h"
 #include "cli/jsonout.h"
@@ -7,7 +7,7 @@
 #include "platform/browser.h"
 #include "platform/input.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace korvane::cli {
 
@@ -51,9 +51,10 @@ std::string spaced(std::string_view code) {
 
 std::string expiryLabel(const base::Time& expiresAt, const base::Time& now) {
     if (expiresAt.IsZero()) return "Waiting for approval \u2014 Ctrl-C to cancel";
-    double minutes = std::chrono::duration<double>(expiresAt.Sub(now)).count() / 60;
-    long long n = std::llround(minutes);
-    return fmt::format("Waiting for approval \u2014 expires in {} minutes, Ctrl-C to cancel", n < 1 ? 1 : n);
+    // Whole minutes, half a minute rounding up; in integers, so kvctl does not load the maths library.
+    long long n = (expiresAt.Sub(now) + std::chrono::seconds(30)) / std::chrono::minutes(1);
+    n = std::max(n, 1LL);
+    return fmt::format("Waiting for approval \u2014 expires in {} {}, Ctrl-C to cancel", n, n == 1 ? "minute" : "minutes");
 }
 
 namespace {
@@ -115,7 +116,11 @@ base::Error waitForLogin(const base::Context& ctx, const Env& e, const ipc::Clie
         if (outcome) stop();
     });
     if (outcome) return reportLogin(e, *outcome);
-    if (err && !base::Is(err, base::Canceled)) return err;
+    if (err && !base::Is(err, base::Canceled)) {
+        // A stream that failed (stalled, broken) may have missed the outcome: the service's word decides.
+        if (auto st = poll()) return reportLogin(e, *st);
+        return err;
+    }
     // Interrupted, or the service ended the stream without an outcome: abandon the pending sign-in on a
     // context of its own, since ctx may be the one that was cancelled.
     auto [cctx, cancel] = withTimeout(base::Background(), e.timeout);

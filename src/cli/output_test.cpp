@@ -2,6 +2,7 @@
 #include "cli/jsonout.h"
 #include "cli/status.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace korvane::cli {
@@ -112,10 +113,19 @@ TEST(Login, SpacedCodesAndExpiry) {
     EXPECT_EQ(spaced("ABCDE"), "ABCDE");
     EXPECT_EQ(spaced("ÅBCDÉF"), "Å B C D É F");
     base::Time now = base::Time::FromUnix(1000000);
-    EXPECT_EQ(expiryLabel(now.Add(20s), now), "Waiting for approval \u2014 expires in 1 minutes, Ctrl-C to cancel");
-    EXPECT_EQ(expiryLabel(now.Add(9min + 40s), now),
-              "Waiting for approval \u2014 expires in 10 minutes, Ctrl-C to cancel");
+    struct Case {
+        std::chrono::seconds left;
+        const char* count;
+    } cases[] = {{20s, "1 minute"}, {89s, "1 minute"}, {90s, "2 minutes"}, {9min + 40s, "10 minutes"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(expiryLabel(now.Add(c.left), now),
+                  fmt::format("Waiting for approval \u2014 expires in {}, Ctrl-C to cancel", c.count))
+            << c.left.count();
+    }
     EXPECT_EQ(expiryLabel(base::Time(), now), "Waiting for approval \u2014 Ctrl-C to cancel");
+    // Half a minute rounds up.
+    EXPECT_EQ(expiryLabel(now.Add(2min + 30s), now), expiryLabel(now.Add(3min), now));
+    EXPECT_EQ(expiryLabel(now.Add(2min + 29s), now), expiryLabel(now.Add(2min), now));
 }
 
 TEST(Login, BrowserLinks) {

@@ -23,9 +23,11 @@ std::unique_ptr<Command> newRootCmd(Env& e) {
         {"token", 0, "control-plane token (tcp transport only)", true, &e.token},
         {"timeout", 0, "per-request timeout", true, &e.timeout},
     };
-    root->commands = {newStatusCmd(e),  newConnectCmd(e), newDisconnectCmd(e), newLocationsCmd(e),
-                      newLoginCmd(e),   newLogoutCmd(e),  newSetCmd(e),        newUpdateCmd(e),
-                      newAccountCmd(e), newWatchCmd(e),   newDebugCmd(e)};
+    // Built in place: a braced list would copy every command, help texts and all, on every run.
+    for (Command (*build)(Env&) : {newStatusCmd, newConnectCmd, newDisconnectCmd, newLocationsCmd, newLoginCmd,
+                                   newLogoutCmd, newSetCmd, newUpdateCmd, newAccountCmd, newWatchCmd, newDebugCmd}) {
+        root->commands.push_back(build(e));
+    }
     // The parser's own commands come last; they describe the finished tree, which no longer moves.
     Command help = newHelpCmd(*root, e.out.Writer());
     Command completion = newCompletionCmd(*root, e.out.Writer());

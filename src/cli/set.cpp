@@ -80,11 +80,10 @@ void showSettings(const Env& e, const ipc::Json* vpn, const ipc::Json* update) {
 }
 
 base::Error set(const base::Context& ctx, const Env& e, const Args& args) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-    base::CancelOnExit guard(cancel);
-    auto doc = client->Config(rctx);
+    // One deadline covers reading the document and sending it back.
+    auto call = e.call(ctx);
+    if (!call) return call.error();
+    auto doc = call->client.Config(call->ctx);
     if (!doc) return doc.error();
     const ipc::Json* vpn = section(*doc, ipc::config::VPN);
     if (!vpn) return base::New("the daemon returned a configuration this version cannot read");
@@ -128,7 +127,7 @@ base::Error set(const base::Context& ctx, const Env& e, const Args& args) {
     changed[std::string(s->key)] = value;
     ipc::Json patch = ipc::Json::object();
     patch[std::string(s->section)] = std::move(changed);
-    auto after = client->SetConfig(rctx, patch);
+    auto after = call->client.SetConfig(call->ctx, patch);
     if (!after) return after.error();
     if (e.json) {
         const ipc::Json* sec = after->is_object() && after->contains(std::string(s->section))

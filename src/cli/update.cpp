@@ -71,16 +71,14 @@ base::Result<std::string> probeVersion(const base::Context& ctx, const Env& e, s
 }
 
 base::Error applyUpdate(const base::Context& ctx, const Env& e, bool force) {
-    auto client = e.clientWithTimeout(ctx, kInstallTime);
-    if (!client) return client.error();
+    auto call = e.call(ctx, kInstallTime);
+    if (!call) return call.error();
     std::unique_ptr<ui::Spinner> spinner;
     if (!e.json) {
         e.out.Blank();
         spinner = e.out.Spinner("Downloading");
     }
-    auto [actx, cancel] = base::WithTimeout(ctx, kInstallTime);
-    base::CancelOnExit guard(cancel);
-    auto r = client->ApplyUpdate(actx, ipc::UpdateApplyRequest{force, true});
+    auto r = call->client.ApplyUpdate(call->ctx, ipc::UpdateApplyRequest{force, true});
     if (spinner) spinner->Stop();
     if (!r) return r.error();
     if (e.json) {
@@ -112,16 +110,9 @@ struct UpdateFlags {
 };
 
 base::Error update(const base::Context& ctx, const Env& e, const UpdateFlags& f) {
-    auto client = e.client(ctx);
-    if (!client) return client.error();
-    ipc::UpdateState u;
-    {
-        auto [rctx, cancel] = withTimeout(ctx, e.timeout);
-        base::CancelOnExit guard(cancel);
-        auto checked = client->CheckUpdate(rctx);
-        if (!checked) return checked.error();
-        u = *checked;
-    }
+    auto checked = e.request(ctx, [](const ipc::Client& c, const base::Context& r) { return c.CheckUpdate(r); });
+    if (!checked) return checked.error();
+    const ipc::UpdateState& u = *checked;
     if (f.check && e.json) {
         printJSON(e.out.Writer(), u);
         return {};

@@ -36,6 +36,6 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
 std::string tokenFrom(std::string_view content);
 
 // Token with a given environment.
-std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::Env& env);
+std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::EnvView& env);
 
 }  // namespace korvane::discover

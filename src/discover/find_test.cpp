@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
@@ -201,15 +202,29 @@ TEST(Probe, EndsWithTheContext) {
     StuckTCP stuck;
     if (!stuck.ok()) GTEST_SKIP() << "this loopback completes every handshake; no connect stays pending";
 
-    // Cancelled from another thread while connecting.
+    // Cancelled from another thread once the connect is under way.
     auto [ctx, cancel] = base::WithCancel(base::Background());
-    std::jthread canceller([cancel = cancel] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const int before = stuck.Pending();
+    std::atomic<bool> dialling{false};
+    std::jthread canceller([&, cancel = cancel](std::stop_token stop) {
+        while (!stop.stop_requested() && stuck.Pending() <= before) std::this_thread::yield();
+        dialling = !stop.stop_requested();
         cancel();
     });
     base::Error err = probe(ctx, "tcp", stuck.addr());
+    canceller.request_stop();
+    canceller.join();
+    ASSERT_TRUE(dialling) << "the probe ended before its connect was seen: " << err.Text();
     EXPECT_TRUE(base::Is(err, base::Canceled)) << err.Text();
     EXPECT_EQ(err.Text(), "dial tcp " + stuck.addr() + ": context canceled");
+
+    // Cancelled before it starts: nothing is dialled at all.
+    const int idle = stuck.Pending();
+    auto [done, end] = base::WithCancel(base::Background());
+    end();
+    err = probe(done, "tcp", stuck.addr());
+    EXPECT_TRUE(base::Is(err, base::Canceled)) << err.Text();
+    EXPECT_EQ(stuck.Pending(), idle);
 
     // Left alone, the probe's own deadline ends it.
     err = probe(base::Background(), "tcp", stuck.addr());

@@ -25,7 +25,7 @@ bool readFile(const std::string& path, std::string& out) {
 
 }  // namespace
 
-std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::Env& env) {
+std::string token(const ipc::Endpoint& endpoint, const paths::Layout& layout, const platform::EnvView& env) {
     if (endpoint.scheme != ipc::SchemeTCP) return {};
     if (std::string t = env("KORVANE_TOKEN"); !t.empty()) return t;
     std::string content;

@@ -10,7 +10,7 @@
 namespace korvane::discover {
 namespace {
 
-platform::Env envWith(std::string tokenVar) {
+platform::EnvView envWith(std::string tokenVar) {
     return [tokenVar](std::string_view name) { return name == "KORVANE_TOKEN" ? tokenVar : std::string(); };
 }
 

@@ -75,11 +75,7 @@ base::Result<Config> callConfig(const detail::ClientState& c, const base::Contex
                                 std::optional<std::string> body) {
     auto data = detail::doRequest(c, ctx, method, "/v1/config", std::move(body));
     if (!data) return data.error();
-    if (data->empty()) return Config::object();
-    auto doc = ParseJSON(*data);
-    if (!doc) return doc.error();
-    if (!doc->is_object()) return base::Errorf("cannot read {} into the configuration document", doc->type_name());
-    return std::move(*doc);
+    return DecodeConfig(*data);
 }
 
 }  // namespace

@@ -274,7 +274,7 @@ TEST(Client, ReplacesKeptConnectionsTheServiceClosed) {
     for (int i = 0; i < 3; ++i) {
         auto err = c.Logout(base::Background());
         ASSERT_FALSE(err) << i << ": " << err.Text();
-        std::this_thread::sleep_for(100ms);  // the service has closed the kept connection by now
+        ASSERT_TRUE(server->WaitIdle(5s)) << "the service closes the kept connection";
     }
     EXPECT_EQ(server->Connections(), 3);
 

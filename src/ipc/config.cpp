@@ -12,6 +12,14 @@ const Json* lookup(const Config& doc, std::string_view section, std::string_view
 
 }  // namespace
 
+base::Result<Config> DecodeConfig(std::string_view data) {
+    if (data.empty()) return Config::object();
+    auto doc = ParseJSON(data);
+    if (!doc) return doc.error();
+    if (!doc->is_object()) return base::Errorf("cannot read {} into the configuration document", doc->type_name());
+    return std::move(*doc);
+}
+
 bool HasSection(const Config& doc, std::string_view section) {
     if (!doc.is_object()) return false;
     auto it = doc.find(std::string(section));

@@ -3,6 +3,7 @@
 // through untouched (Json keeps key order).
 #pragma once
 
+#include "base/error.h"
 #include "ipc/json.h"
 
 #include <string>
@@ -20,6 +21,10 @@ inline constexpr std::string_view AutoReconnect = "auto_reconnect";
 inline constexpr std::string_view Update = "update";        // section; missing = no update checks
 inline constexpr std::string_view Check = "check";          // update: check for new versions
 }  // namespace config
+
+// The data of a configuration reply: a JSON object, kept as it came (empty data is the empty document).
+// Errors: the parser's, or "cannot read <type> into the configuration document".
+base::Result<Config> DecodeConfig(std::string_view data);
 
 // Whether the document has `section` as a JSON object.
 bool HasSection(const Config& doc, std::string_view section);

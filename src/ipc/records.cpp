@@ -2,6 +2,8 @@
 // drives both the writer and the reader, so key names and order cannot drift apart.
 #include "ipc/records.h"
 
+#include <cmath>
+
 #include "ipc/json.h"
 
 namespace korvane::ipc {
@@ -141,10 +143,17 @@ struct Reader {
     void operator()(const char* k, int64_t& n, Rule = Always) {
         auto v = find(k);
         if (!v) return;
-        if (v->is_number_integer()) {
+        // Whole numbers that fit: an unsigned one past the int64 range, or a float outside it (where the
+        // conversion itself would be undefined), is refused like any other wrong type.
+        constexpr double kLimit = 9223372036854775808.0;  // 2^63
+        if (v->is_number_unsigned()) {
+            if (v->get<uint64_t>() > static_cast<uint64_t>(INT64_MAX)) wrongType(k, "int64", *v);
+            n = static_cast<int64_t>(v->get<uint64_t>());
+        } else if (v->is_number_integer()) {
             n = v->get<int64_t>();
-        } else if (v->is_number_float() && v->get<double>() == static_cast<double>(static_cast<int64_t>(v->get<double>()))) {
-            n = static_cast<int64_t>(v->get<double>());
+        } else if (double d = v->is_number_float() ? v->get<double>() : NAN;
+                   d >= -kLimit && d < kLimit && d == std::trunc(d)) {
+            n = static_cast<int64_t>(d);
         } else {
             wrongType(k, "int64", *v);
         }

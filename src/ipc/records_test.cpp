@@ -2,6 +2,7 @@
 #include "ipc/event_lines.h"
 #include "ipc/records.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 namespace korvane::ipc {
@@ -44,6 +45,13 @@ TEST(Records, WrongTypesAndBadTextFail) {
     EXPECT_FALSE(Decode<Status>(R"({"connected_at":"yesterday"})"));
     EXPECT_FALSE(Decode<Status>(R"({"state":"connected"} trailing)"));
     EXPECT_FALSE(Decode<LoginState>("<html>"));
+    // Numbers that are not whole or do not fit 64 bits are wrong types, never a wrapped or undefined value.
+    for (auto bad : {"1.5", "9223372036854775808", "18446744073709551615", "77777777777777777771", "1e19",
+                     "-1e19", "1e400"}) {
+        EXPECT_FALSE(Decode<Status>(fmt::format(R"({{"stats":{{"rx_bytes":{}}}}})", bad))) << bad;
+    }
+    EXPECT_EQ(Decode<Status>(R"({"stats":{"rx_bytes":9223372036854775807}})")->Stats.RxBytes, INT64_MAX);
+    EXPECT_EQ(Decode<Status>(R"({"stats":{"rx_bytes":-9.2e18}})")->Stats.RxBytes, -9200000000000000000);
 }
 
 TEST(Records, InstantsAndOmission) {

@@ -48,14 +48,14 @@ std::string socketEndpoint(std::string_view runtimeDir) {
 }
 
 // An XDG base-directory variable counts only when it holds an absolute path.
-std::string xdgDir(const platform::Env& env, std::string_view name, const std::string& home,
+std::string xdgDir(const platform::EnvView& env, std::string_view name, const std::string& home,
                    std::string_view fallback) {
     std::string v = env(name);
     if (!v.empty() && v.front() == '/') return v;
     return join(Rules::Posix, home, fallback);
 }
 
-Layout posixUser(const platform::Env& env, const platform::UserIdentity& user) {
+Layout posixUser(const platform::EnvView& env, const platform::UserIdentity& user) {
     std::string home = env("HOME");
     if (home.empty()) home = user.home;
     const std::string configHome = xdgDir(env, "XDG_CONFIG_HOME", home, ".config");
@@ -73,7 +73,7 @@ Layout posixUser(const platform::Env& env, const platform::UserIdentity& user) {
     };
 }
 
-Layout windowsUser(const platform::Env& env, const platform::UserIdentity& user) {
+Layout windowsUser(const platform::EnvView& env, const platform::UserIdentity& user) {
     std::string base = env("LOCALAPPDATA");
     base = base.empty() ? join(Rules::Windows, env("USERPROFILE"), R"(AppData\Local\Korvane)")
                         : join(Rules::Windows, base, "Korvane");
@@ -92,7 +92,7 @@ std::string join(Rules rules, std::string_view dir, std::string_view name) {
     return out;
 }
 
-Layout systemLayout(Rules rules, const platform::Env& env) {
+Layout systemLayout(Rules rules, const platform::EnvView& env) {
     if (rules == Rules::Posix) {
         const std::string runtime = "/run/korvane";
         return Layout{
@@ -109,7 +109,7 @@ Layout systemLayout(Rules rules, const platform::Env& env) {
     return underBase(rules, join(rules, data, "Korvane"), "npipe:korvaned", SourceSystem);
 }
 
-Layout userLayout(Rules rules, const platform::Env& env, const platform::UserIdentity& user) {
+Layout userLayout(Rules rules, const platform::EnvView& env, const platform::UserIdentity& user) {
     return rules == Rules::Posix ? posixUser(env, user) : windowsUser(env, user);
 }
 
@@ -120,7 +120,7 @@ Layout rootLayout(Rules rules, std::string_view root) {
     return l;
 }
 
-std::string userPipeSuffix(const platform::Env& env, const platform::UserIdentity& user) {
+std::string userPipeSuffix(const platform::EnvView& env, const platform::UserIdentity& user) {
     if (!user.sid.empty()) return user.sid;
     std::string name = env("USERNAME");
     if (name.empty()) return "user";
@@ -130,7 +130,7 @@ std::string userPipeSuffix(const platform::Env& env, const platform::UserIdentit
     return name;
 }
 
-Layout withOverrides(Rules rules, Layout layout, const platform::Env& env) {
+Layout withOverrides(Rules rules, Layout layout, const platform::EnvView& env) {
     if (std::string root = env("KORVANE_ROOT"); !root.empty()) layout = rootLayout(rules, root);
     const std::pair<std::string_view, std::string Layout::*> fields[] = {
         {"KORVANE_CONFIG", &Layout::ConfigFile},
@@ -147,13 +147,15 @@ Layout withOverrides(Rules rules, Layout layout, const platform::Env& env) {
     return layout;
 }
 
-std::vector<Layout> candidates(Rules rules, const platform::Env& env, const platform::UserIdentity& user) {
+std::vector<Layout> candidates(Rules rules, const platform::EnvView& env,
+                               const platform::UserIdentity& user) {
     if (!env("KORVANE_ROOT").empty()) return {withOverrides(rules, Layout{}, env)};
     return {withOverrides(rules, systemLayout(rules, env), env),
             withOverrides(rules, userLayout(rules, env, user), env)};
 }
 
-Layout defaultLayout(Rules rules, const platform::Env& env, const platform::UserIdentity& user, bool privileged) {
+Layout defaultLayout(Rules rules, const platform::EnvView& env, const platform::UserIdentity& user,
+                     bool privileged) {
     return withOverrides(rules, privileged ? systemLayout(rules, env) : userLayout(rules, env, user), env);
 }
 

@@ -10,7 +10,7 @@ namespace {
 
 using Vars = std::map<std::string, std::string, std::less<>>;
 
-platform::Env envOf(Vars vars) {
+platform::EnvView envOf(Vars vars) {
     return [vars = std::move(vars)](std::string_view name) {
         auto it = vars.find(name);
         return it == vars.end() ? std::string() : it->second;

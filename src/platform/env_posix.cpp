@@ -9,7 +9,7 @@ std::string Getenv(std::string_view name) {
     return v ? std::string(v) : std::string();
 }
 
-Env ProcessEnv() { return [](std::string_view name) { return Getenv(name); }; }
+EnvView ProcessEnv() { return [](std::string_view name) { return Getenv(name); }; }
 
 void Setenv(std::string_view name, std::string_view value) {
     ::setenv(std::string(name).c_str(), std::string(value).c_str(), 1);

@@ -17,7 +17,7 @@ std::string Getenv(std::string_view name) {
     }
 }
 
-Env ProcessEnv() { return [](std::string_view name) { return Getenv(name); }; }
+EnvView ProcessEnv() { return [](std::string_view name) { return Getenv(name); }; }
 
 void Setenv(std::string_view name, std::string_view value) {
     SetEnvironmentVariableW(win32::Wide(name).c_str(), win32::Wide(value).c_str());

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
-#include <thread>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace korvane::platform {
@@ -23,10 +23,29 @@ void onSignal(int) {
 
 constexpr int kSignals[] = {SIGINT, SIGTERM};
 
+struct Loop {
+    int readFd = -1;
+    base::CancelFunc cancel;
+};
+
+// The watcher thread's loop. It allocates nothing until a signal comes: a thread's first malloc or free
+// sets up a heap arena of its own, which costs a short-lived program more than starting the thread does.
+void* watch(void* arg) {
+    auto* loop = static_cast<Loop*>(arg);
+    for (;;) {
+        char b;
+        ssize_t n = read(loop->readFd, &b, 1);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != 1 || b == 'q') return nullptr;
+        loop->cancel();
+    }
+}
+
 }  // namespace
 
 struct SignalContext::Watcher {
-    std::thread thread;
+    pthread_t thread{};
+    Loop loop;
     struct sigaction previous[2];
 };
 
@@ -36,20 +55,19 @@ SignalContext::SignalContext(const base::Context& parent) {
     cancel_ = cancel;
     if (pipe2(signalPipe, O_CLOEXEC) != 0) return;  // signals keep their default action
     watcher_ = std::make_unique<Watcher>();
+    watcher_->loop = {signalPipe[0], cancel_};
     struct sigaction sa {};
     sa.sa_handler = onSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
+    if (pthread_create(&watcher_->thread, nullptr, watch, &watcher_->loop) != 0) {
+        close(signalPipe[0]);
+        close(signalPipe[1]);
+        signalPipe[0] = signalPipe[1] = -1;
+        watcher_.reset();
+        return;
+    }
     for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &sa, &watcher_->previous[i]);
-    watcher_->thread = std::thread([fd = signalPipe[0], cancel = cancel_] {
-        for (;;) {
-            char b;
-            ssize_t n = read(fd, &b, 1);
-            if (n < 0 && errno == EINTR) continue;
-            if (n != 1 || b == 'q') return;
-            cancel();
-        }
-    });
 }
 
 SignalContext::~SignalContext() {
@@ -57,7 +75,7 @@ SignalContext::~SignalContext() {
         for (int i = 0; i < 2; ++i) sigaction(kSignals[i], &watcher_->previous[i], nullptr);
         char q = 'q';
         (void)!write(signalPipe[1], &q, 1);
-        watcher_->thread.join();
+        pthread_join(watcher_->thread, nullptr);
         close(signalPipe[0]);
         close(signalPipe[1]);
         signalPipe[0] = signalPipe[1] = -1;

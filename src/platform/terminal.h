@@ -13,7 +13,7 @@ bool IsTerminal(int fd);
 // character set of the locale is UTF-8 (the first non-empty of LC_ALL, LC_CTYPE and LANG names it; on
 // Windows, the console's output code page is 65001).
 bool UnicodeOK();
-bool UnicodeOK(const Env& env);  // the same decision for a given environment (no code-page check)
+bool UnicodeOK(const EnvView& env);  // the same decision for a given environment (no code-page check)
 
 // The terminal window's width in columns, or 0 when it cannot be read.
 int TerminalWidth(int fd);

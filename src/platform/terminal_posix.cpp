@@ -12,7 +12,7 @@ namespace korvane::platform {
 
 bool IsTerminal(int fd) { return isatty(fd) == 1; }
 
-bool UnicodeOK(const Env& env) {
+bool UnicodeOK(const EnvView& env) {
     if (!env("WT_SESSION").empty()) return true;
     // The locale variables in the order the C library consults them for the character set.
     for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {

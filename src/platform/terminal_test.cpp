@@ -23,7 +23,7 @@ TEST(Terminal, UnicodeFromTheEnvironment) {
         {{{"LANG", "C"}, {"WT_SESSION", "x"}}, true},
     };
     for (const auto& c : cases) {
-        Env env = [&](std::string_view name) {
+        EnvView env = [&](std::string_view name) {
             auto it = c.vars.find(std::string(name));
             return it == c.vars.end() ? std::string() : it->second;
         };

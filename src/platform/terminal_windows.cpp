@@ -22,7 +22,7 @@ bool IsTerminal(int fd) {
     return SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
-bool UnicodeOK(const Env& env) { return !env("WT_SESSION").empty(); }
+bool UnicodeOK(const EnvView& env) { return !env("WT_SESSION").empty(); }
 
 bool UnicodeOK() { return UnicodeOK(ProcessEnv()) || GetConsoleOutputCP() == CP_UTF8; }
 

@@ -1,3 +1,4 @@
+#include "ipc/json.h"
 #include "kvctl/e2e.h"
 
 #include <csignal>
@@ -49,7 +50,7 @@ TEST(Login, ExpiryIsShownAndReported) {
     ASSERT_TRUE(sim);
     auto out = Kvctl({"login", "--no-browser"}, At(*sim));
     EXPECT_EQ(out.status, 1);
-    EXPECT_NE(out.out.find("  Waiting for approval \u2014 expires in 1 minutes, Ctrl-C to cancel\n"), std::string::npos)
+    EXPECT_NE(out.out.find("  Waiting for approval \u2014 expires in 1 minute, Ctrl-C to cancel\n"), std::string::npos)
         << out.out;
     EXPECT_EQ(out.err, "\n  x The sign-in request expired; run `kvctl login` again\n\n");
 }
@@ -80,6 +81,29 @@ TEST(Login, InterruptOrEndedStreamCancelsThePendingSignIn) {
         EXPECT_EQ(out.err, "");
         EXPECT_EQ(loginStatus(*sim), "none");
     }
+}
+
+TEST(Login, AnApprovalTheStreamMissedIsStillReportedAsASuccess) {
+    auto sim = StartSim();
+    ASSERT_TRUE(sim);
+    // The stream shows kvctl nothing at all, neither its greeting nor the approval, and then breaks.
+    ASSERT_TRUE(sim->Fault("stall"));
+    Process p({"login", "--no-browser"}, At(*sim));
+    ASSERT_TRUE(p.WaitFor("Ctrl-C to cancel\n"));
+    auto streams = [&] {
+        auto state = sim->Admin("GET", "/state");
+        if (!state) return 0;
+        auto doc = ipc::ParseJSON(*state);
+        return doc && doc->is_object() ? doc->value("streams", 0) : 0;
+    };
+    for (int i = 0; i < 500 && streams() == 0; ++i) std::this_thread::sleep_for(10ms);
+    ASSERT_EQ(streams(), 1) << "kvctl follows the stream";
+    ASSERT_TRUE(sim->Fault("/login/approve"));
+    ASSERT_TRUE(sim->Fault("end", R"({"reset":true})"));
+    auto out = p.Wait();
+    EXPECT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.err, "");
+    EXPECT_NE(out.out.find("  + Signed in as Alex Doe\n"), std::string::npos) << out.out;
 }
 
 // A simulator with a guest account signed in through kvctl itself.

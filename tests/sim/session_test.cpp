@@ -2,10 +2,12 @@
 // restart the process, and the faults other tests rely on.
 #include "base/context.h"
 #include "ipc/client.h"
+#include "ipc/config.h"
 #include "stream_log.h"
 #include "helpers.h"
 #include "support/sim_process.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -110,6 +112,10 @@ TEST(SimTunnel, DisconnectDuringAnAttemptAndConflicts) {
     ASSERT_TRUE(down) << down.error().Text();
     EXPECT_EQ(down->State, "disconnected");
     EXPECT_EQ(codeOf(first.err()), "engine_error") << "the abandoned attempt fails";
+    // Neither change is in progress any more: the next connect is not refused as a conflict.
+    auto again = c.Connect(ctx, {"FR", false});
+    ASSERT_TRUE(again) << again.error().Text();
+    EXPECT_EQ(again->State, "connected");
 }
 
 TEST(SimLogin, Outcomes) {
@@ -178,6 +184,29 @@ TEST(SimLogin, Outcomes) {
             EXPECT_FALSE(state->Error.empty());
         }
     }
+}
+
+TEST(SimLogin, ThePageApprovesOnlyThePendingCode) {
+    auto sim = start();
+    ASSERT_TRUE(sim);
+    auto c = sim->Client();
+    auto ctx = base::Background();
+    auto pending = c.Login(ctx);
+    ASSERT_TRUE(pending) << pending.error().Text();
+    std::string hostPort = sim->PageURL().substr(std::string("http://").size());
+    for (const char* body : {"", "code=", "code=WRONGCODE", "other=1"}) {
+        for (const char* button : {"/device/approve", "/device/deny"}) {
+            SCOPED_TRACE(std::string(button) + " with \"" + body + "\"");
+            auto posted = sim::TCPRequest(hostPort, "POST", button, body);
+            ASSERT_TRUE(posted) << posted.error().Text();
+            EXPECT_NE(posted->body.find("This code is no longer valid"), std::string::npos) << posted->body;
+            EXPECT_EQ(c.LoginState(ctx)->Status, "pending");
+        }
+    }
+    auto posted = sim::TCPRequest(hostPort, "POST", "/device/approve", "code=" + pending->UserCode);
+    ASSERT_TRUE(posted) << posted.error().Text();
+    EXPECT_NE(posted->body.find("This computer is signed in"), std::string::npos) << posted->body;
+    EXPECT_EQ(c.LoginState(ctx)->Status, "approved");
 }
 
 TEST(SimLogin, CancelWrongCodeAndLogout) {
@@ -271,8 +300,12 @@ TEST(SimUpdate, Modes) {
         EXPECT_TRUE(r->State.RestartPending);
         EXPECT_TRUE(c.Status(base::Background())->Update->RestartPending);
         if (k.command) {  // the command really finishes the update
+            StreamLog log(c);
+            ASSERT_TRUE(log.WaitType("hello"));
             ASSERT_EQ(std::system(r->RestartCommand.c_str()), 0) << r->RestartCommand;
-            std::this_thread::sleep_for(300ms);
+            // The old process stops listening before its streams end: from then on only the new one answers.
+            base::Error ended;
+            ASSERT_TRUE(log.WaitEnd(&ended)) << "the process goes away";
             ASSERT_FALSE(sim->WaitReady(5s));
             EXPECT_EQ(c.Status(base::Background())->Version, "v2.4.0");
         }
@@ -286,6 +319,64 @@ TEST(SimUpdate, Modes) {
     auto forced = c.ApplyUpdate(base::Background(), {true, false});
     ASSERT_TRUE(forced) << forced.error().Text();
     EXPECT_FALSE(forced->Restarting);
+}
+
+// Restarts itself after installing `version` and waits until the new process answers.
+void installAndRestart(const SimProcess& sim, const ipc::Client& c, std::string_view version) {
+    ASSERT_TRUE(sim.Fault("update", fmt::format(R"({{"latest":"{}"}})", version)));
+    StreamLog log(c);
+    ASSERT_TRUE(log.WaitType("hello"));
+    auto applied = c.ApplyUpdate(base::Background(), {false, true});
+    ASSERT_TRUE(applied) << applied.error().Text();
+    ASSERT_TRUE(applied->Restarting);
+    base::Error ended;
+    ASSERT_TRUE(log.WaitEnd(&ended)) << "the process goes away";
+    ASSERT_FALSE(sim.WaitReady(5s));
+}
+
+TEST(SimUpdate, VersionsAreComparedAsVersions) {
+    auto sim = start({"--signed-in", "--latest", "v2.4.0"});
+    ASSERT_TRUE(sim);
+    auto c = sim->Client(5s);
+    auto ctx = base::Background();
+    // v2.10.0 is newer than v2.9.0, although it sorts before it as text.
+    installAndRestart(*sim, c, "v2.10.0");
+    for (const char* latest : {"v2.4.0", "v2.9.0"}) {
+        ASSERT_TRUE(sim->Fault("update", fmt::format(R"({{"latest":"{}"}})", latest)));
+        auto check = c.CheckUpdate(ctx);
+        ASSERT_TRUE(check) << check.error().Text();
+        EXPECT_EQ(check->Current, "v2.10.0");
+        EXPECT_EQ(check->Latest, latest);
+        ASSERT_EQ(check->Status, "current") << "an older version is no update";
+        EXPECT_EQ(codeOf(c.ApplyUpdate(ctx, {false, true}).err()), "no_update");
+    }
+    EXPECT_EQ(c.Status(ctx)->Version, "v2.10.0");
+    ASSERT_TRUE(sim->Fault("update", R"({"latest":"v2.10.1"})"));
+    EXPECT_EQ(c.CheckUpdate(ctx)->Status, "available");
+}
+
+TEST(SimUpdate, AutoConnectIsRestoredAfterAnUpdateRestart) {
+    auto sim = start({"--signed-in"});
+    ASSERT_TRUE(sim);
+    auto c = sim->Client(5s);
+    auto ctx = base::Background();
+    ASSERT_TRUE(c.SetConfig(ctx, ipc::ConfigPatch("vpn", "auto_connect", true)));
+    ASSERT_TRUE(c.SetConfig(ctx, ipc::ConfigPatch("vpn", "country", "DE")));
+    ASSERT_TRUE(c.Connect(ctx, {"DE", false}));
+    installAndRestart(*sim, c, "v2.4.0");
+
+    StreamLog log(c);
+    ASSERT_TRUE(log.WaitState("connected")) << "the service connects again by itself";
+    auto st = c.Status(ctx);
+    ASSERT_TRUE(st) << st.error().Text();
+    EXPECT_EQ(st->Version, "v2.4.0");
+    EXPECT_EQ(st->State, "connected");
+    EXPECT_EQ(st->Country, "DE");
+
+    // With auto-connect off, the tunnel stays down after the next update.
+    ASSERT_TRUE(c.SetConfig(ctx, ipc::ConfigPatch("vpn", "auto_connect", false)));
+    installAndRestart(*sim, c, "v2.5.0");
+    EXPECT_EQ(c.Status(ctx)->State, "disconnected");
 }
 
 TEST(SimFaults, FailDelayRefuseAndCrash) {

@@ -82,7 +82,9 @@ public:
     base::Result<sim::HttpResult> Raw(std::string_view method, std::string_view path, std::string_view body = {},
                                       const std::vector<std::string>& headers = {}) const;
 
-    // Waits until GET /v1/status answers with a version (after a restart, for example).
+    // Waits until GET /v1/status answers with a version (after a restart, for example). A process that is
+    // about to restart still answers until it leaves: wait for it to go first (its event streams end once
+    // it no longer accepts connections).
     base::Error WaitReady(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const;
     // SIGTERM, then waits for the exit (SIGKILL after 5 seconds); returns the exit status, or -signal.
     int Stop();

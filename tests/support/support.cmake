@@ -17,3 +17,10 @@ if(NOT WIN32)
   korvane_test(NAME support_test LABELS support SOURCES ${CMAKE_CURRENT_LIST_DIR}/other_user_test.cpp
     DEPS korvane::usertesting)
 endif()
+
+# A stand-in notification area on a private session bus (tests/support/notification_area.h). POSIX only.
+if(NOT WIN32)
+  korvane_library(NAME areatesting SOURCES ${CMAKE_CURRENT_LIST_DIR}/notification_area.cpp
+    DEPS korvane::base nlohmann_json::nlohmann_json)
+  target_include_directories(korvane_areatesting PUBLIC ${CMAKE_SOURCE_DIR}/tests)
+endif()

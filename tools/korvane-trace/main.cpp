@@ -99,6 +99,10 @@ int main(int argc, char** argv) {
     app.add_option("--endpoint", endpoint, "The service's endpoint (scheme:address); default: discover it");
     app.add_option("--prefs", prefsPath, "Keep the preferences in this file instead of the application's gui.json");
     app.add_flag("--open-browser", openBrowser, "Open sign-in pages in the browser (default: print them)");
+    // For watching failures without waiting for the real limits (20 s per request, 60 s of silence).
+    double timeout = 0, idleLimit = 0;
+    app.add_option("--timeout", timeout, "Per-request time-out of the link in seconds (default: the application's)");
+    app.add_option("--idle-limit", idleLimit, "Seconds of silence after which the event stream counts as stalled");
     CLI11_PARSE(app, argc, argv);
 
     // Interrupts end the program the same way as end of input.
@@ -109,6 +113,16 @@ int main(int argc, char** argv) {
     gui::app::Options options{.clock = clock, .supervisor = nullptr,
                               .spawn = tasks.Spawner(),
                               .newClient = nullptr};
+    if (timeout > 0 || idleLimit > 0) {
+        auto seconds = [](double s) {
+            return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(s));
+        };
+        ipc::ClientOptions client;
+        if (idleLimit > 0) client.idleLimit = seconds(idleLimit);
+        options.newClient = [=](const ipc::Endpoint& ep, const std::string& token, std::chrono::nanoseconds t) {
+            return ipc::NewClient(ep, token, timeout > 0 ? seconds(timeout) : t, client);
+        };
+    }
     gui::app::Browser browser;
     if (!openBrowser) {
         browser = [](const std::string& url) -> base::Error {

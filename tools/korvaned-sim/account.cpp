@@ -122,8 +122,10 @@ awaitable<Reply> Sim::Page(Request r) {
     };
     if (r.method == "POST" && (r.path == "/device/approve" || r.path == "/device/deny")) {
         bool approve = r.path == "/device/approve";
-        bool done = finishLogin(approve ? ipc::login::Approved : ipc::login::Denied, formValue(r.body, "code"),
-                                approve ? "" : "the sign-in was declined in the browser", opt_.guest);
+        // Only the pending request's own code decides it: a form without one matches nothing.
+        std::string code = formValue(r.body, "code");
+        bool done = !code.empty() && finishLogin(approve ? ipc::login::Approved : ipc::login::Denied, code,
+                                                 approve ? "" : "the sign-in was declined in the browser", opt_.guest);
         if (!done) co_return html("<h1>This code is no longer valid</h1><p>Start a new sign-in.</p>");
         co_return html(approve ? "<h1>This computer is signed in</h1><p>You can close this page.</p>"
                                : "<h1>Sign-in declined</h1><p>You can close this page.</p>");

@@ -76,6 +76,10 @@ awaitable<Reply> Sim::Admin(Request r) {
             rule.status = get<int>(body, "status", rule.status);
             rule.count = get<int>(body, "count", 1);
             if (body.contains("body")) rule.body = get<std::string>(body, "body", "");
+            rule.size = get<size_t>(body, "size", 0);
+            if (rule.size > (64u << 20)) co_return adminFail("at most 64 MiB");
+            if (body.contains("cut")) rule.cut = get<size_t>(body, "cut", 0);
+            rule.crash = get<bool>(body, "crash", false);
             faults_.fails.push_back(rule);
             co_return adminOK();
         }

@@ -192,7 +192,9 @@ Commands:
 Setup and admin commands take --root, --endpoint and --admin like the service.
 
 Faults (admin socket, POST /fault/NAME with a JSON object; `fault NAME k=v` builds it):
-  fail route="POST /v1/vpn/connect" code=engine_error message=... status=500 count=1 [body=RAW]
+  fail route="POST /v1/vpn/connect" code=engine_error message=... status=500 count=1 [body=RAW [size=N]]
+       [cut=N [crash=true]]             size: repeat RAW to N bytes; cut: break the reply off after N
+                                        bytes of its body (crash: the process dies there)
   delay ms=500 [route=/v1/status]       (ms=0 clears)
   stall [on=false]                      event streams go silent (no keep-alive either)
   end [reset=true]                      end every open event stream

@@ -18,6 +18,9 @@ struct FailRule {
     std::string code = "internal_error";
     std::string message = "simulated failure";
     std::optional<std::string> body;  // a raw reply body (not an envelope), for replies that do not decode
+    size_t size = 0;                  // with `body`: repeat it up to this many bytes (an over-long reply)
+    std::optional<size_t> cut;        // break the reply off after this many bytes of its body
+    bool crash = false;               // with `cut`: the process dies right there, as if killed
     int count = 1;                    // < 0: until cleared
 };
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace korvane::sim {
@@ -23,12 +24,20 @@ struct Request {
 };
 
 struct Reply {
+    Reply(int status = 200, std::string contentType = "application/json", std::string body = {},
+          std::shared_ptr<Subscriber> events = nullptr)
+        : status(status), contentType(std::move(contentType)), body(std::move(body)), events(std::move(events)) {}
+
     int status = 200;
     std::string contentType = "application/json";
     std::string body;
     // Set for an event stream: the listener answers 200 and then writes this subscriber's lines until it
     // is closed or the peer goes away.
     std::shared_ptr<Subscriber> events;
+    // Faults: the listener writes the status line, the headers and only the first `cut` bytes of the body,
+    // then drops the connection; with `crash` the whole process ends there instead.
+    std::optional<size_t> cut;
+    bool crash = false;
 };
 
 using Handler = std::function<boost::asio::awaitable<Reply>(Request)>;

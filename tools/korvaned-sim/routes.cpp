@@ -57,8 +57,14 @@ awaitable<Reply> Sim::Handle(Request r) {
         }
         if (delay.count() > 0) co_await sleep(delay);
         if (auto rule = faults_.Take(r.method, r.path)) {
-            if (rule->body) co_return Reply{rule->status, "text/html", *rule->body, nullptr};
-            co_return Fail(rule->status, rule->code, rule->message);
+            Reply rep = rule->body ? Reply{rule->status, "text/html", *rule->body, nullptr}
+                                   : Fail(rule->status, rule->code, rule->message);
+            if (rule->body && !rule->body->empty()) {
+                while (rep.body.size() < rule->size) rep.body += *rule->body;
+            }
+            rep.cut = rule->cut;
+            rep.crash = rule->crash;
+            co_return rep;
         }
         co_return co_await route(r);
     } catch (const std::exception& e) {

@@ -35,6 +35,7 @@
 #include <cerrno>
 #include <cstring>
 #include <list>
+#include <sstream>
 
 namespace korvane::sim {
 
@@ -151,6 +152,17 @@ awaitable<void> reply(Socket& sock, unsigned version, bool keepAlive, const Repl
     res.keep_alive(keepAlive);
     res.body() = r.body;
     res.prepare_payload();
+    if (r.cut) {
+        // The whole head and the beginning of the body, then nothing: the length announces more.
+        std::ostringstream text;
+        text << res;
+        std::string wire = std::move(text).str();
+        wire.resize(wire.size() - r.body.size() + std::min(*r.cut, r.body.size()));
+        auto [e, n] = co_await asio::async_write(sock, asio::buffer(wire), tuple);
+        if (r.crash) std::_Exit(70);
+        ec = e ? e : asio::error::connection_aborted;
+        co_return;
+    }
     auto [e, n] = co_await http::async_write(sock, res, tuple);
     ec = e;
 }

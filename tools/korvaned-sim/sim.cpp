@@ -45,6 +45,7 @@ Sim::Sim(asio::io_context& io, Options options, Store& store, ipc::Config config
     // A start finishes an update installed earlier.
     if (persisted_.version.empty()) persisted_.version = opt_.version;
     if (!persisted_.pendingVersion.empty()) {
+        finishedUpdate_ = true;
         persisted_.version = persisted_.pendingVersion;
         persisted_.pendingVersion.clear();
     }
@@ -60,6 +61,10 @@ void Sim::Start(std::function<void()> stop) {
     stop_ = std::move(stop);
     log("info", fmt::format("korvaned-sim {} started (engine simulated)", persisted_.version));
     asio::co_spawn(io_, statsLoop(), asio::detached);
+    // Back from its own update, the service restores what its configuration asks for, as at start-up.
+    if (finishedUpdate_ && persisted_.account && ipc::ConfigBool(config_, "vpn", "auto_connect")) {
+        asio::co_spawn(io_, autoConnect(), asio::detached);
+    }
 }
 
 // From here on the process is leaving: no new connections, and requests on kept-alive ones are refused.

@@ -90,6 +90,8 @@ private:
     boost::asio::awaitable<std::optional<ipc::Error>> bringUp(const Place& place);
     boost::asio::awaitable<void> takeDown();
     boost::asio::awaitable<void> reconnectLoop(uint64_t gen, std::string code, int failures);
+    // Brings the tunnel up to the configured country (or the fastest place) without a request.
+    boost::asio::awaitable<void> autoConnect();
     // The "drop" fault: the tunnel breaks; with auto_reconnect on the service rebuilds it.
     std::optional<std::string> drop(std::string message, int reconnectFailures);
     std::string nodeFor(const Place& p);
@@ -135,12 +137,13 @@ private:
     Exit exit_ = Exit::Normal;
     Duration restartDowntime_{0};
     bool stopping_ = false;
+    bool finishedUpdate_ = false;  // this start runs an update installed before it
 
     // Tunnel. `gen_` changes whenever an attempt or a tunnel is abandoned, so waiting coroutines notice.
     ipc::Status tunnel_;  // only the tunnel's fields are used
     uint64_t gen_ = 0;
     std::shared_ptr<boost::asio::steady_timer> attempt_;
-    bool busy_ = false;  // a connect or disconnect is in progress
+    int busy_ = 0;  // connects and disconnects in progress
     double rxRate_ = 0, txRate_ = 0;
 
     // Sign-in.

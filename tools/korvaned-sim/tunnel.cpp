@@ -36,14 +36,14 @@ awaitable<Reply> Sim::connect(const Request& r) {
     if (code.empty() && !req.Fastest) code = country::Normalise(ipc::ConfigString(config_, "vpn", "country"));
     const Place* place = code.empty() ? &Fastest() : FindPlace(code);
     if (!place) co_return Fail(400, ipc::code::BadRequest, fmt::format("unknown country {}", base::Quote(code)));
-    if (busy_ || tunnel_.State == ipc::state::Reconnecting) {
+    if (busy_ > 0 || tunnel_.State == ipc::state::Reconnecting) {
         co_return Fail(409, ipc::code::Conflict, "another connection change is in progress");
     }
     if (tunnel_.State == ipc::state::Connected && tunnel_.Country == place->code) co_return OK(ipc::Encode(CurrentStatus()));
 
-    busy_ = true;
+    ++busy_;
     auto err = co_await bringUp(*place);
-    busy_ = false;
+    --busy_;
     if (err) co_return Fail(err->Code == ipc::code::DaemonStopping ? 503 : 502, err->Code, err->Message);
     co_return OK(ipc::Encode(CurrentStatus()));
 }
@@ -86,7 +86,7 @@ awaitable<std::optional<ipc::Error>> Sim::bringUp(const Place& place) {
 }
 
 awaitable<Reply> Sim::disconnect() {
-    if (busy_ && tunnel_.State == ipc::state::Disconnecting) {
+    if (busy_ > 0 && tunnel_.State == ipc::state::Disconnecting) {
         co_return Fail(409, ipc::code::Conflict, "the tunnel is already being taken down");
     }
     co_await takeDown();
@@ -108,10 +108,10 @@ awaitable<void> Sim::takeDown() {
     tunnel_.Country = country;
     tunnel_.CountryName = name;
     publishStatus();
-    bool wasBusy = busy_;
-    busy_ = true;
+    // Counted, not set: the attempt abandoned above ends while this waits, and must not leave the count up.
+    ++busy_;
     co_await sleep(opt_.disconnectDelay);
-    busy_ = wasBusy;
+    --busy_;
     clearTunnel();
     log("info", "disconnected");
     publishStatus();
@@ -155,12 +155,21 @@ awaitable<void> Sim::reconnectLoop(uint64_t gen, std::string code, int failures)
             log("warn", fmt::format("reconnect attempt {} to {} failed: handshake timeout", attempt, place->code));
             continue;
         }
-        busy_ = true;
+        ++busy_;
         auto err = co_await bringUp(*place);
-        busy_ = false;
+        --busy_;
         (void)err;  // a failed attempt stays in "error"; a cancelled one was superseded
         co_return;
     }
+}
+
+awaitable<void> Sim::autoConnect() {
+    const Place* place = FindPlace(country::Normalise(ipc::ConfigString(config_, "vpn", "country")));
+    if (!place) place = &Fastest();
+    log("info", fmt::format("auto-connect to {}", place->code));
+    ++busy_;
+    (void)co_await bringUp(*place);  // a failed attempt stays in "error", as one the user asked for
+    --busy_;
 }
 
 awaitable<Reply> Sim::probe(const Request& r) {

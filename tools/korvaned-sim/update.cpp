@@ -8,17 +8,65 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
 namespace korvane::sim {
 
 namespace asio = boost::asio;
 using asio::awaitable;
+
+namespace {
+
+// A version "v1.2.3" or "1.2.3-rc1": its numbers and its pre-release part; nothing for other texts.
+struct Version {
+    std::vector<uint64_t> numbers;
+    std::string pre;
+};
+
+std::optional<Version> parseVersion(std::string_view text) {
+    if (text.starts_with('v') || text.starts_with('V')) text.remove_prefix(1);
+    text = text.substr(0, text.find('+'));  // build metadata does not order
+    Version v;
+    if (auto dash = text.find('-'); dash != std::string_view::npos) {
+        v.pre = text.substr(dash + 1);
+        text = text.substr(0, dash);
+    }
+    for (;;) {
+        auto part = text.substr(0, text.find('.'));
+        uint64_t n = 0;
+        auto [end, ec] = std::from_chars(part.data(), part.data() + part.size(), n);
+        if (part.empty() || ec != std::errc() || end != part.data() + part.size()) return std::nullopt;
+        v.numbers.push_back(n);
+        if (part.size() == text.size()) return v;
+        text.remove_prefix(part.size() + 1);
+    }
+}
+
+// Whether `latest` is a newer version than `current`: numbers compared as numbers (a missing one counts as
+// 0), a pre-release before its release. Texts that are not versions only differ or not.
+bool newer(std::string_view latest, std::string_view current) {
+    auto l = parseVersion(latest), c = parseVersion(current);
+    if (!l || !c) return latest != current;
+    const size_t n = std::max(l->numbers.size(), c->numbers.size());
+    l->numbers.resize(n);
+    c->numbers.resize(n);
+    if (l->numbers != c->numbers) return l->numbers > c->numbers;
+    if (l->pre.empty() || c->pre.empty()) return l->pre.empty() && !c->pre.empty();
+    return l->pre > c->pre;
+}
+
+}  // namespace
 
 ipc::UpdateState Sim::check() {
     update_.Current = persisted_.version;
     update_.Latest = opt_.latest;
     update_.CheckedAt = base::Time::Now();
     update_.Error.clear();
-    update_.Status = std::string(opt_.latest != persisted_.version ? ipc::update::Available : ipc::update::Current);
+    update_.Status = std::string(newer(opt_.latest, persisted_.version) ? ipc::update::Available : ipc::update::Current);
     update_.RestartPending = !persisted_.pendingVersion.empty();
     hasUpdateState_ = true;
     return update_;
@@ -37,7 +85,7 @@ awaitable<Reply> Sim::apply(const Request& r) {
     if (auto bad = DecodeBody(r, "update", req)) co_return *bad;
     if (installing_) co_return Fail(409, ipc::code::Conflict, "an update is already being installed");
     check();
-    bool available = opt_.latest != persisted_.version;
+    bool available = newer(opt_.latest, persisted_.version);
     bool installed = !persisted_.pendingVersion.empty();
     if (!available && !req.Force) {
         co_return Fail(409, ipc::code::NoUpdate, fmt::format("{} is the newest version", persisted_.version));

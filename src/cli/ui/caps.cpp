@@ -4,7 +4,7 @@
 
 namespace korvane::cli::ui {
 
-Caps DetectFrom(bool terminal, bool unicode, int width, const platform::Env& env) {
+Caps DetectFrom(bool terminal, bool unicode, int width, const platform::EnvView& env) {
     Caps c;
     if (!terminal) return c;
     c.Unicode = unicode;

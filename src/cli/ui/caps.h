@@ -18,6 +18,6 @@ struct Caps {
 Caps Detect(const Stream& stream);
 
 // The same decision from its inputs.
-Caps DetectFrom(bool terminal, bool unicode, int width, const platform::Env& env);
+Caps DetectFrom(bool terminal, bool unicode, int width, const platform::EnvView& env);
 
 }  // namespace korvane::cli::ui

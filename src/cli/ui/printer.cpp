@@ -140,8 +140,9 @@ std::string Printer::Join(std::initializer_list<std::string_view> parts) const {
 }
 
 std::unique_ptr<ui::Spinner> Printer::Spinner(std::string label) const {
-    bool live = caps_.Color && Detect(Stderr()).Color;
-    return std::make_unique<ui::Spinner>(Stderr(), caps_.Unicode, live, std::move(label));
+    const ui::Caps err = Detect(Stderr());
+    bool live = caps_.Color && err.Color;
+    return std::make_unique<ui::Spinner>(Stderr(), caps_.Unicode, live, err.Width, std::move(label));
 }
 
 Printer New(Stream& stream) { return Printer(stream, Detect(stream)); }

@@ -27,7 +27,7 @@ TEST(Format, Duration) {
     for (const auto& c : cases) EXPECT_EQ(Duration(c.s), c.want) << c.s;
 }
 
-platform::Env envOf(std::map<std::string, std::string> vars) {
+platform::EnvView envOf(std::map<std::string, std::string> vars) {
     return [vars](std::string_view name) {
         auto it = vars.find(std::string(name));
         return it == vars.end() ? std::string() : it->second;

@@ -1,6 +1,36 @@
 #include "cli/ui/spinner.h"
 
+#include <algorithm>
+
 namespace korvane::cli::ui {
+
+namespace {
+
+// The first `n` code points of a UTF-8 text.
+std::string_view codePoints(std::string_view s, size_t n) {
+    size_t i = 0;
+    for (; i < s.size(); ++i) {
+        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0) break;
+    }
+    return s.substr(0, i);
+}
+
+size_t countCodePoints(std::string_view s) {
+    size_t n = 0;
+    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// `label` in at most `columns` columns (one per code point), ending in an ellipsis when it was cut.
+std::string fitted(std::string_view label, size_t columns, bool unicode) {
+    if (countCodePoints(label) <= columns) return std::string(label);
+    const std::string_view ellipsis = unicode ? "\u2026" : "...";
+    const size_t mark = countCodePoints(ellipsis);
+    if (columns <= mark) return std::string(codePoints(label, columns));
+    return std::string(codePoints(label, columns - mark)).append(ellipsis);
+}
+
+}  // namespace
 
 const std::vector<std::string_view>& Spinner::Frames(bool unicode) {
     static const std::vector<std::string_view> braille = {"\u280B", "\u2819", "\u2839", "\u2838", "\u283C",
@@ -9,8 +39,8 @@ const std::vector<std::string_view>& Spinner::Frames(bool unicode) {
     return unicode ? braille : ascii;
 }
 
-Spinner::Spinner(Stream& w, bool unicode, bool live, std::string label, std::chrono::milliseconds tick)
-    : w_(w), frames_(Frames(unicode)), label_(std::move(label)), live_(live) {
+Spinner::Spinner(Stream& w, bool unicode, bool live, int width, std::string label, std::chrono::milliseconds tick)
+    : w_(w), frames_(Frames(unicode)), label_(std::move(label)), unicode_(unicode), live_(live), width_(width) {
     if (live_) {
         thread_ = std::thread([this, tick] { run(tick); });
     } else {
@@ -45,7 +75,10 @@ void Spinner::run(std::chrono::milliseconds tick) {
         next += tick;
         if (done_.wait_until(lock, next, [this] { return stopped_; })) return;
         std::string line = "\r\x1b[2K  ";
-        line.append(frames_[n % frames_.size()]).append(" ").append(label_);
+        line.append(frames_[n % frames_.size()]).append(" ");
+        // Two spaces, the frame and a space before the label; the last column stays free.
+        constexpr int kLead = 4;
+        line.append(width_ > 0 ? fitted(label_, std::max(width_ - kLead - 1, 0), unicode_) : label_);
         w_.Write(line);
     }
 }

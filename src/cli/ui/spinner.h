@@ -16,8 +16,10 @@ namespace korvane::cli::ui {
 class Spinner {
 public:
     // Starts at once. Live: a task redraws "\r", erase-line, two spaces, the frame, a space and the label
-    // every `tick` (the first frame after one tick). Not live: the label is printed now as "  label\n".
-    Spinner(Stream& w, bool unicode, bool live, std::string label,
+    // every `tick` (the first frame after one tick); with a terminal `width` (columns; 0: unknown) the label
+    // is cut so the line never reaches the last column, since a wrapped line would not be erased by the
+    // next frame. Not live: the label is printed now as "  label\n".
+    Spinner(Stream& w, bool unicode, bool live, int width, std::string label,
             std::chrono::milliseconds tick = std::chrono::milliseconds(90));
     ~Spinner();  // stops and waits for the animation task
     Spinner(const Spinner&) = delete;
@@ -39,7 +41,9 @@ private:
     Stream& w_;
     const std::vector<std::string_view>& frames_;
     std::string label_;
+    bool unicode_;
     bool live_;
+    int width_;
     bool stopped_ = false;
     std::thread thread_;
 };

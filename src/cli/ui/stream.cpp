@@ -45,11 +45,17 @@ Stream& Stderr() {
 void Buffer::Write(std::string_view text) {
     std::lock_guard lock(mu_);
     text_ += text;
+    written_.notify_all();
 }
 
 std::string Buffer::Text() const {
     std::lock_guard lock(mu_);
     return text_;
+}
+
+bool Buffer::WaitFor(const std::function<bool(std::string_view)>& pred, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mu_);
+    return written_.wait_for(lock, limit, [&] { return pred(text_); });
 }
 
 }  // namespace korvane::cli::ui

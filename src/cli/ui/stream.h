@@ -1,6 +1,9 @@
 // The output streams the printer and the spinner write to.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -26,9 +29,12 @@ class Buffer : public Stream {
 public:
     void Write(std::string_view text) override;
     std::string Text() const;
+    // Waits until `pred` holds for everything written so far, or `limit` passes; returns whether it held.
+    bool WaitFor(const std::function<bool(std::string_view)>& pred, std::chrono::milliseconds limit) const;
 
 private:
     mutable std::mutex mu_;
+    mutable std::condition_variable written_;
     std::string text_;
 };
 

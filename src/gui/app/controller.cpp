@@ -2,12 +2,23 @@
 
 #include "gui/app/errors.h"
 
+#include <algorithm>
+
 namespace korvane::gui::app {
 
 std::shared_ptr<Controller> Controller::New(std::string endpoint, Browser browser, std::optional<prefs::Prefs> p,
                                             SavePrefs savePrefs, Options options) {
+    // The last owner may let go on one of the controller's own threads (an observer that held it for a
+    // moment): that thread still has member code to run, so another thread waits for it and then frees.
     std::shared_ptr<Controller> c(
-        new Controller(std::move(endpoint), std::move(browser), std::move(savePrefs), std::move(options)));
+        new Controller(std::move(endpoint), std::move(browser), std::move(savePrefs), std::move(options)),
+        [](Controller* p) {
+            if (p->ownThread()) {
+                std::thread([p] { delete p; }).detach();
+            } else {
+                delete p;
+            }
+        });
     // Preferences given by the caller replace the file, which is then not read at all.
     c->prefsFile = p ? std::move(*p) : prefs::Load();
     c->state = initialState();
@@ -20,13 +31,15 @@ std::shared_ptr<Controller> Controller::New(std::string endpoint, Browser browse
 Controller::Controller(std::string endpoint, Browser b, SavePrefs save, Options o)
     : sup(o.supervisor ? std::move(o.supervisor) : std::make_shared<supervisor::Supervisor>(std::move(endpoint))),
       clk(o.clock ? std::move(o.clock) : NewSystemClock()),
-      spawnFn(o.spawn ? std::move(o.spawn) : [](std::function<void()> f) { std::thread(std::move(f)).detach(); }),
+      spawnFn(o.spawn ? std::move(o.spawn) : [this](std::function<void()> f) { tasks.Go(std::move(f)); }),
       newClient(o.newClient ? std::move(o.newClient)
                             : [](const ipc::Endpoint& e, const std::string& token, std::chrono::nanoseconds t) {
                                   return ipc::NewClient(e, token, t);
                               }),
       browser(b ? std::move(b) : Browser(openBrowser)),
-      savePrefsFn(save ? std::move(save) : SavePrefs([](const prefs::Prefs& p) { return p.Save(); })) {}
+      savePrefsFn(save ? std::move(save) : SavePrefs([](const prefs::Prefs& p) { return p.Save(); })) {
+    std::tie(life, endLife) = base::WithCancel(base::Background());
+}
 
 Controller::~Controller() { Close(); }
 
@@ -41,16 +54,20 @@ void Controller::Start(const base::Context& parent) {
 
 void Controller::Close() {
     if (cancel) cancel();
-    for (auto& t : wg) {
-        if (!t.joinable()) continue;
-        // The last owner may let go on a worker thread; a thread cannot wait for itself.
-        if (t.get_id() == std::this_thread::get_id()) {
-            t.detach();
-        } else {
-            t.join();
-        }
-    }
-    wg.clear();
+    endLife();
+    // Called on a worker (an observer closing the controller), that worker is left for the destructor,
+    // which never runs on one of these threads.
+    std::erase_if(wg, [](std::jthread& t) {
+        if (t.get_id() == std::this_thread::get_id()) return false;
+        if (t.joinable()) t.join();
+        return true;
+    });
+    tasks.Close();
+}
+
+bool Controller::ownThread() const {
+    const auto me = std::this_thread::get_id();
+    return tasks.Running() || std::ranges::any_of(wg, [me](const std::jthread& t) { return t.get_id() == me; });
 }
 
 app::State Controller::State() const {
@@ -142,11 +159,16 @@ void Controller::savePrefs(const prefs::Prefs& p) {
     (void)savePrefsFn(p);
 }
 
-void Controller::spawn(std::function<void()> task) {
+void Controller::spawn(const base::Context& ctx, std::function<void(const base::Context&)> task) {
     // While the controller is being destroyed nothing new starts.
     auto self = weak_from_this().lock();
-    if (!self) return;
-    spawnFn([self = std::move(self), task = std::move(task)] { task(); });
+    if (!self || life.Done()) return;
+    spawnFn([self = std::move(self), ctx, task = std::move(task)] {
+        auto [both, cancelBoth] = base::WithCancel(ctx);
+        base::CancelOnExit done(cancelBoth);
+        auto closing = self->life.OnCancel(cancelBoth);
+        task(both);
+    });
 }
 
 }  // namespace korvane::gui::app

@@ -3,7 +3,9 @@
 // the connection loop (supervisor, link, event stream), a status resynchronisation every 30 s, a one-second
 // clock for counters and sign-in expiry, and a catalogue refresh every 30 minutes. User actions are methods
 // that run to completion on the caller's thread: an optimistic change first, then one request on the current
-// link, then the answer folded in or one friendly sentence in Error.
+// link, then the answer folded in or one friendly sentence in Error. The short tasks it starts itself (the
+// effects of a fold, the requests of Select and SetAuto) run in its own task group under a context that
+// Close cancels, and Close waits for them.
 //
 // Locks: `mu` (reader/writer) guards the snapshot, the live link and the counters; `wakeMu` the observers;
 // `prefsMu` the preferences. None is held during I/O or while observers run, and `prefsMu` is never held
@@ -14,6 +16,7 @@
 #include "base/error.h"
 #include "gui/app/clock.h"
 #include "gui/app/state.h"
+#include "gui/app/tasks.h"
 #include "gui/prefs/prefs.h"
 #include "gui/supervisor/supervisor.h"
 #include "ipc/client.h"
@@ -40,7 +43,8 @@ using SavePrefs = std::function<base::Error(const prefs::Prefs&)>;
 struct Options {
     std::shared_ptr<Clock> clock;                     // default: the system clock
     std::shared_ptr<supervisor::Reacher> supervisor;  // default: a Supervisor for the endpoint
-    // Runs a short task (an effect of a fold, or the tasks of Select and SetAuto); default: a detached thread.
+    // Runs a short task (an effect of a fold, or the tasks of Select and SetAuto); default: a thread of the
+    // controller's own task group, which Close waits for. A caller that replaces it waits for its tasks itself.
     std::function<void(std::function<void()>)> spawn;
     // Builds the link's client; default: ipc::NewClient.
     std::function<ipc::Client(const ipc::Endpoint&, const std::string& token, std::chrono::nanoseconds timeout)> newClient;
@@ -65,7 +69,8 @@ public:
 
     // Starts the four worker threads under a cancellable child of ctx. Called once.
     void Start(const base::Context& ctx);
-    // Cancels the workers and waits for them. Tasks of actions and effects are not waited for.
+    // Cancels the workers and the tasks the controller started, and waits for them; afterwards none of them
+    // runs. Tasks of actions started by the caller are the caller's to wait for.
     void Close();
 
     // A copy of the snapshot.
@@ -122,7 +127,10 @@ private:
     linkRef currentLink() const;
     prefs::Prefs prefsCopy() const;
     void savePrefs(const prefs::Prefs& p);
-    void spawn(std::function<void()> task);
+    // Starts task under a child of ctx that Close cancels too; nothing once Close has begun.
+    void spawn(const base::Context& ctx, std::function<void(const base::Context&)> task);
+    // Whether the calling thread is one of the controller's workers or tasks.
+    bool ownThread() const;
 
     // Worker threads.
     void run(const base::Context& ctx);
@@ -146,6 +154,8 @@ private:
     void rotate();
 
     // Action steps.
+    void sendConnect(const base::Context& ctx, const linkRef& l, const ipc::ConnectRequest& request);
+    void sendDisconnect(const base::Context& ctx, const linkRef& l);
     void reconnectTunnel(const base::Context& ctx);
     void setCountry(const base::Context& ctx, const std::string& code);
     void reconcileLogin(const base::Context& ctx, const linkRef& l);
@@ -177,6 +187,10 @@ private:
 
     base::CancelFunc cancel;
     std::vector<std::jthread> wg;
+    // The tasks the controller starts, and the context they run under until Close.
+    TaskGroup tasks;
+    base::Context life;
+    base::CancelFunc endLife;
 };
 
 // Catalogue entries from the preferences file: names from the country table (stored names are ignored), empty

@@ -142,10 +142,10 @@ void Controller::effects(const statusFlags& f) {
     }
     if (f.authed && (f.hello || f.signedIn || f.accountChanged)) {
         const bool force = f.signedIn || f.accountChanged;
-        spawn([this] { LoadConfig(base::Background()); });
-        spawn([this, force] { LoadLocations(base::Background(), force); });
+        spawn(life, [this](const base::Context& ctx) { LoadConfig(ctx); });
+        spawn(life, [this, force](const base::Context& ctx) { LoadLocations(ctx, force); });
     }
-    if (f.hello) spawn([this] { AdoptLogin(base::Background()); });
+    if (f.hello) spawn(life, [this](const base::Context& ctx) { AdoptLogin(ctx); });
 }
 
 void Controller::rotate() {

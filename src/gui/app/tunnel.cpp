@@ -8,20 +8,42 @@ namespace korvane::gui::app {
 
 namespace st = ipc::state;
 
+namespace {
+
+// The optimistic changes of a connect and a disconnect; the first answers the request to send.
+ipc::ConnectRequest startConnecting(app::State& s) {
+    s.Error.clear();
+    s.Busy = true;
+    s.Status.State = std::string(st::Connecting);
+    return s.connectRequest();
+}
+
+void startDisconnecting(app::State& s) {
+    s.Busy = true;
+    s.Status.State = std::string(st::Disconnecting);
+}
+
+}  // namespace
+
 void Controller::Toggle(const base::Context& ctx) {
-    std::string now;
-    bool busy;
-    {
-        std::shared_lock lock(mu);
-        now = state.Status.State;
-        busy = state.Busy;
-    }
-    if (busy) return;
-    if (now == st::Disconnected || now == st::Error) {
-        Connect(ctx);
-    } else if (now == st::Connected || now == st::Connecting || now == st::Reconnecting) {
-        Disconnect(ctx);
-    }
+    auto l = currentLink();
+    if (!l) return;
+    // Busy is read and set in one update, so of two quick toggles only the first sends anything.
+    enum class Step { None, Up, Down } step = Step::None;
+    ipc::ConnectRequest request;
+    update([&](app::State& s) {
+        if (s.Busy) return;
+        const std::string& now = s.Status.State;
+        if (now == st::Disconnected || now == st::Error) {
+            step = Step::Up;
+            request = startConnecting(s);
+        } else if (now == st::Connected || now == st::Connecting || now == st::Reconnecting) {
+            step = Step::Down;
+            startDisconnecting(s);
+        }
+    });
+    if (step == Step::Up) sendConnect(ctx, l, request);
+    if (step == Step::Down) sendDisconnect(ctx, l);
 }
 
 void Controller::failConnect(const base::Error& err) {
@@ -37,12 +59,11 @@ void Controller::Connect(const base::Context& ctx) {
     auto l = currentLink();
     if (!l) return;
     ipc::ConnectRequest request;
-    update([&](app::State& s) {
-        s.Error.clear();
-        s.Busy = true;
-        s.Status.State = std::string(st::Connecting);
-        request = s.connectRequest();
-    });
+    update([&](app::State& s) { request = startConnecting(s); });
+    sendConnect(ctx, l, request);
+}
+
+void Controller::sendConnect(const base::Context& ctx, const linkRef& l, const ipc::ConnectRequest& request) {
     auto answer = l->client.Connect(ctx, request);
     if (!answer) return failConnect(answer.error());
     absorbReply(l, *answer);
@@ -51,10 +72,11 @@ void Controller::Connect(const base::Context& ctx) {
 void Controller::Disconnect(const base::Context& ctx) {
     auto l = currentLink();
     if (!l) return;
-    update([](app::State& s) {
-        s.Busy = true;
-        s.Status.State = std::string(st::Disconnecting);
-    });
+    update(startDisconnecting);
+    sendDisconnect(ctx, l);
+}
+
+void Controller::sendDisconnect(const base::Context& ctx, const linkRef& l) {
     auto answer = l->client.Disconnect(ctx);
     if (!answer) {
         // The state stays "disconnecting" until the next status replaces it.
@@ -78,8 +100,8 @@ void Controller::Select(const base::Context& ctx, const std::string& code) {
         reconnect = changed && (s.Connected() || s.Status.State == st::Connecting);
     });
     if (!changed) return;
-    spawn([this, ctx, code] { setCountry(ctx, code); });
-    if (reconnect) spawn([this, ctx] { reconnectTunnel(ctx); });
+    spawn(ctx, [this, code](const base::Context& c) { setCountry(c, code); });
+    if (reconnect) spawn(ctx, [this](const base::Context& c) { reconnectTunnel(c); });
 }
 
 void Controller::SetAuto(const base::Context& ctx) {
@@ -93,8 +115,8 @@ void Controller::SetAuto(const base::Context& ctx) {
         reconnect = s.Connected() || s.Status.State == st::Connecting;
     });
     if (!changed) return;
-    spawn([this, ctx] { setCountry(ctx, ""); });
-    if (reconnect) spawn([this, ctx] { reconnectTunnel(ctx); });
+    spawn(ctx, [this](const base::Context& c) { setCountry(c, ""); });
+    if (reconnect) spawn(ctx, [this](const base::Context& c) { reconnectTunnel(c); });
 }
 
 void Controller::reconnectTunnel(const base::Context& ctx) {
@@ -114,9 +136,7 @@ void Controller::reconnectTunnel(const base::Context& ctx) {
         });
         return;
     }
-    auto answer = l->client.Connect(ctx, request);
-    if (!answer) return failConnect(answer.error());
-    absorbReply(l, *answer);
+    sendConnect(ctx, l, request);
 }
 
 void Controller::setCountry(const base::Context& ctx, const std::string& code) {

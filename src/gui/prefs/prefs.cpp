@@ -7,6 +7,11 @@
 
 namespace korvane::gui::prefs {
 
+namespace {
+// "locations_at" as written: in the local offset of that instant.
+std::string formatAt(const base::Time& t) { return base::FormatRFC3339Nano(t.In(base::LocalOffset(t))); }
+}  // namespace
+
 void to_json(nlohmann::ordered_json& j, const Prefs& p) {
     j = nlohmann::ordered_json::object();
     if (p.SeenOnboarding) j["seen_onboarding"] = true;
@@ -20,7 +25,7 @@ void to_json(nlohmann::ordered_json& j, const Prefs& p) {
         j["locations"] = std::move(list);
     }
     if (!p.LocationsAt.IsZero()) {
-        j["locations_at"] = base::FormatRFC3339Nano(p.LocationsAt.In(base::LocalOffset(p.LocationsAt)));
+        j["locations_at"] = formatAt(p.LocationsAt);
     }
     if (!p.AccountID.empty()) j["account_id"] = p.AccountID;
 }
@@ -53,7 +58,9 @@ void from_json(const nlohmann::ordered_json& j, Prefs& p) {
     if (!at.empty()) {
         auto t = base::ParseRFC3339(at);
         if (!t) throw std::invalid_argument(t.error().Text());
-        out.LocationsAt = *t;
+        // An instant the file could not hold again (past the year 9999 once written in the local offset)
+        // would make the next save unreadable and lose everything else: it counts as never fetched.
+        if (base::ParseRFC3339(formatAt(*t))) out.LocationsAt = *t;
     }
     field(j, "account_id", out.AccountID);
     p = std::move(out);

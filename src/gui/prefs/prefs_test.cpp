@@ -61,3 +61,18 @@ TEST(Prefs, AnythingUnreadableGivesDefaults) {
     std::ofstream(t.path / "gui.json") << R"({"seen_onboarding": true, "future": 1, "locations": null})";
     EXPECT_TRUE(gui::prefs::LoadFrom(t.path / "gui.json").SeenOnboarding);
 }
+
+// A file read and saved again reads back the same. A fetch time late in the year 9999 becomes the year
+// 10000 in a zone west of it, which the file cannot hold: the time is dropped (the catalogue counts as
+// never fetched) and the rest is kept, instead of a save that makes the whole file unreadable.
+TEST(Prefs, WhatIsReadSavesBackReadable) {
+    TempDir t;
+    const std::string path = t.path / "gui.json";
+    for (const char* at : {"9999-12-31T23:59:59.999999999-23:59", "2026-12-17T10:39:30.25+01:00"}) {
+        std::ofstream(path) << R"({"seen_onboarding": true, "account_id": "acct-1", "locations_at": ")" << at << R"("})";
+        const Prefs read = gui::prefs::LoadFrom(path);
+        EXPECT_TRUE(read.SeenOnboarding) << at;
+        ASSERT_FALSE(gui::prefs::SaveTo(read, path));
+        EXPECT_EQ(gui::prefs::LoadFrom(path), read) << at << ": " << *store::ReadFile(path);
+    }
+}

@@ -2,6 +2,7 @@
 
 #include "base/ascii.h"
 #include "base/gofmt.h"
+#include "platform/path.h"
 #include "platform/privatedir.h"
 #include "platform/process.h"
 #include "platform/texts.h"
@@ -156,8 +157,8 @@ base::Result<serviceState> Supervisor::serviceStatus(const base::Context& ctx, c
 base::Result<std::string> Supervisor::daemonBinary() {
     const std::string name(platform::DaemonProgram());
     if (auto exe = host->Executable()) {
-        auto slash = exe->find_last_of('/');
-        std::string beside = (slash == std::string::npos ? std::string() : exe->substr(0, slash + 1)) + name;
+        // The platform's own separators ("\\" and "/" on Windows, "/" elsewhere), and UTF-8 kept as it is.
+        std::string beside = platform::PathText(platform::FilePath(*exe).parent_path() / name);
         if (host->IsFile(beside)) return beside;
     }
     if (auto onPath = host->LookPath(name)) return *onPath;

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <GL/gl.h>
+#include <GL/glext.h>  // constants beyond OpenGL 1.1 (gl.h holds only those on Windows)
 
 namespace korvane::gui::ui::stencil {
 

@@ -1,10 +1,10 @@
 #include "gui/ui/text.h"
 
-#include "base/ascii.h"
 #include "gui/ui/image.h"
 #include "gui/ui/ops.h"
 
-#include <fontconfig/fontconfig.h>
+#include "platform/fonts.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <imgui.h>
@@ -30,13 +30,7 @@ struct Shaper::Face {
 namespace {
 
 // Family names compare without case and spaces: "GeistMono" and "geist mono" are one family.
-std::string norm(std::string_view s) {
-    std::string out;
-    for (char c : s) {
-        if (c != ' ') out += base::AsciiLower(c);
-    }
-    return out;
-}
+std::string norm(std::string_view s) { return platform::FamilyKey(s); }
 
 std::vector<std::string> splitFamilies(std::string_view list) {
     std::vector<std::string> out;
@@ -129,52 +123,24 @@ base::Error Shaper::AddFace(std::string family, int weight, std::span<const uint
     return {};
 }
 
-Shaper::Face* Shaper::loadSystemFace(const std::string& family, int weight) {
-    static bool fcReady = FcInit();
-    if (!fcReady) return nullptr;
-    FcPattern* pat = FcPatternCreate();
-    FcPatternAddString(pat, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    FcPatternAddInteger(pat, FC_WEIGHT, FcWeightFromOpenType(weight));
-    FcPatternAddInteger(pat, FC_SLANT, FC_SLANT_ROMAN);
-    FcConfigSubstitute(nullptr, pat, FcMatchPattern);
-    FcDefaultSubstitute(pat);
-    FcResult res;
-    FcPattern* match = FcFontMatch(nullptr, pat, &res);
-    FcPatternDestroy(pat);
-    if (!match) return nullptr;
-    Face* out = nullptr;
-    bool sameFamily = false;
-    FcChar8* s = nullptr;
-    for (int i = 0; FcPatternGetString(match, FC_FAMILY, i, &s) == FcResultMatch; i++) {
-        if (norm(reinterpret_cast<const char*>(s)) == norm(family)) sameFamily = true;
+Shaper::Face* Shaper::loadSystemFace(const std::optional<platform::FontFace>& found) {
+    if (!found) return nullptr;
+    const std::string key = found->Path + "#" + std::to_string(found->Index);
+    for (auto& f : faces_) {
+        if (!f->owned.empty() && f->family == key) return f.get();
     }
-    FcChar8* file = nullptr;
-    int index = 0, fcWeight = FC_WEIGHT_REGULAR;
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &fcWeight);
-    if (sameFamily && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-        std::string path(reinterpret_cast<const char*>(file));
-        for (auto& f : faces_) {
-            if (!f->owned.empty() && f->family == path + "#" + std::to_string(index)) out = f.get();
-        }
-        if (!out) {
-            std::vector<uint8_t> bytes = readFile(path);
-            auto r = bytes.empty() ? base::Result<float>(base::New("empty")) : realPerEm(bytes, index);
-            if (r) {
-                auto f = std::make_unique<Face>();
-                f->family = path + "#" + std::to_string(index);
-                f->weight = FcWeightToOpenType(fcWeight);
-                f->owned = std::move(bytes);
-                f->data = f->owned;
-                f->index = index;
-                f->realPerEm = *r;
-                out = f.get();
-                faces_.push_back(std::move(f));
-            }
-        }
-    }
-    FcPatternDestroy(match);
-    return out;
+    std::vector<uint8_t> bytes = readFile(found->Path);
+    auto r = bytes.empty() ? base::Result<float>(base::New("empty")) : realPerEm(bytes, found->Index);
+    if (!r) return nullptr;
+    auto f = std::make_unique<Face>();
+    f->family = key;
+    f->weight = found->Weight;
+    f->owned = std::move(bytes);
+    f->data = f->owned;
+    f->index = found->Index;
+    f->realPerEm = *r;
+    faces_.push_back(std::move(f));
+    return faces_.back().get();
 }
 
 Shaper::Face* Shaper::resolveFace(const Font& font) {
@@ -186,12 +152,13 @@ Shaper::Face* Shaper::resolveFace(const Font& font) {
             if (!f->owned.empty() || norm(f->family) != norm(name)) continue;
             if (!found || std::abs(f->weight - font.Weight) < std::abs(found->weight - font.Weight)) found = f.get();
         }
-        if (!found) found = loadSystemFace(name, font.Weight);
+        if (!found) found = loadSystemFace(platform::FindFont(name, font.Weight));
         if (found) break;
     }
     if (!fallback_) {
-        fallback_ = loadSystemFace("DejaVu Sans", 400);
-        if (!fallback_) fallback_ = loadSystemFace("sans-serif", 400);
+        // The system's plain sans face, or else the faces added here.
+        fallback_ = loadSystemFace(platform::LastResortFont());
+        if (!fallback_ && !faces_.empty()) fallback_ = faces_.front().get();
     }
     if (!found) found = fallback_;
     resolved_[key] = found;
@@ -205,7 +172,7 @@ Shaper::Resolved Shaper::Resolve(const Font& f) {
         if (face->owned.empty() && norm(face->family) == norm(name)) return {name, face->weight};
         if (!face->owned.empty()) {
             // A system face: report the first listed family that resolves to it.
-            if (loadSystemFace(name, f.Weight) == face) return {name, face->weight};
+            if (loadSystemFace(platform::FindFont(name, f.Weight)) == face) return {name, face->weight};
         }
     }
     return {};

@@ -2,7 +2,7 @@
 // plain label that lays text out in lines.
 //
 // Families resolve through the faces added with AddFace first, then through the system's fonts
-// (fontconfig), taking the first name of the list that truly exists; the system's substitutes for a
+// (platform/fonts.h), taking the first name of the list that truly exists; the system's substitutes for a
 // missing family are refused. Faces are baked into glyph atlases on demand: a size first asked for in a
 // frame draws with the nearest baked size for that frame, and the window bakes it before the next one
 // (Commit), which it then requests. Sizes asked for together share an atlas; earlier atlases stay as
@@ -17,6 +17,7 @@
 
 #include "base/error.h"
 #include "gui/ui/context.h"
+#include "platform/fonts.h"
 
 #include <cstdint>
 #include <map>
@@ -97,7 +98,8 @@ private:
     struct Atlas;
     using Key = std::pair<Face*, int>;  // (face, size in quarter px)
     Face* resolveFace(const Font& f);
-    Face* loadSystemFace(const std::string& family, int weight);
+    // The installed face found, loaded once; null when none was found or it cannot be read.
+    Face* loadSystemFace(const std::optional<platform::FontFace>& found);
     void bake();
     void dropAtlases();
 

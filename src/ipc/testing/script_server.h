@@ -78,6 +78,9 @@ public:
     int Connections() const { return accepted_.load(); }
     // Every request received so far, in order.
     std::vector<ScriptRequest> Requests() const;
+    // Waits until no connection is open (each one served has been closed), or `limit` passes; returns
+    // whether none was.
+    bool WaitIdle(std::chrono::milliseconds limit) const;
 
     // Stops accepting and serving; idempotent.
     void Stop();
@@ -98,7 +101,7 @@ private:
     std::atomic<bool> stopping_{false};
 
     mutable std::mutex mu_;
-    std::condition_variable cv_;  // wakes sleeping scripts on Stop
+    mutable std::condition_variable cv_;  // wakes sleeping scripts on Stop, and WaitIdle when one closes
     std::vector<ScriptRequest> requests_;
     std::vector<int> open_;  // connections being served
     std::vector<std::thread> threads_;

@@ -222,6 +222,12 @@ void ScriptServer::serve(int fd, int number) {
     std::lock_guard lock(mu_);
     std::erase(open_, fd);
     ::close(fd);
+    cv_.notify_all();
+}
+
+bool ScriptServer::WaitIdle(std::chrono::milliseconds limit) const {
+    std::unique_lock lock(mu_);
+    return cv_.wait_for(lock, limit, [&] { return open_.empty(); });
 }
 
 }  // namespace korvane::ipc::testing

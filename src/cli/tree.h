@@ -1,5 +1,5 @@
 // The command tree of kvctl: commands with their use lines, aliases, help texts, flags and argument rules.
-// Parsing (CLI11), help, shell completion and the manual page are all made from this one tree.
+// Parsing (parse.h), help (usage.h), shell completion and the manual page are all made from this one tree.
 #pragma once
 
 #include "base/context.h"
@@ -82,14 +82,5 @@ struct Walk {
     const Flag* wantsValue = nullptr;  // the last word is this flag, which still wants its value
 };
 Walk WalkArgs(const Command& root, const Args& argv);
-
-// Parses `argv` (without the program name) and fills the flags' variables. Errors, worded as a user reads
-// them: "unknown flag: --x", "unknown shorthand flag: 'x' in -x", "flag needs an argument: --endpoint",
-// `invalid argument "x" for "--timeout" flag: ...`, `unknown command "x" for "kvctl"` (with a second line
-// pointing at --help), "accepts at most 1 arg(s), received 2".
-base::Result<Invocation> Parse(const Command& root, const Args& argv);
-
-// Help of a command as `--help` prints it.
-std::string Help(const Invocation& inv);
 
 }  // namespace korvane::cli

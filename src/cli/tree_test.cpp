@@ -1,7 +1,10 @@
-#include "cli/command.h"
+#include "cli/tree.h"
 #include "cli/commands.h"
 #include "cli/complete.h"
 #include "cli/completion.h"
+#include "cli/manpage.h"
+#include "cli/parse.h"
+#include "cli/usage.h"
 
 #include <gtest/gtest.h>
 
@@ -103,7 +106,7 @@ TEST(Parse, HelpAndVersion) {
     EXPECT_TRUE(Parse(*t.root, {"account"}));
 }
 
-TEST(Completion, ManPageLeavesHiddenThingsOut) {
+TEST(ManPage, LeavesHiddenThingsOut) {
     Tree t;
     std::string page = ManPage(*t.root);
     for (size_t i; (i = page.find("\\-")) != std::string::npos;) page.erase(i, 1);  // roff's \-
