@@ -78,36 +78,69 @@ public:
     // Registers an observer, called (on any thread, after the locks are released) after every change of the
     // snapshot. Returns its removal; removing twice is harmless. An empty `fn` registers nothing.
     std::function<void()> AddWindow(std::function<void()> fn);
-    // While the link is not live: shows "Looking for…" and cuts the current back-off wait short.
+    // While the link is not live: shows "Looking for…" and cuts the current back-off wait short. Nothing while
+    // it is live.
     void Retry();
+    // Empty Error, or UpdateNote; they need no link.
     void ClearError();
     void ClearUpdateNote();
 
+    // The actions below run on the caller's thread. Those that send a request do nothing at all while no link
+    // is live (nothing is shown or changed), and a failed request leaves one friendly sentence in Error.
+
     // Tunnel and preferences.
+    // Connects when the tunnel is "disconnected" or "error", disconnects when it is "connected",
+    // "connecting" or "reconnecting"; does nothing while Busy (a connect or disconnect is in flight) and in
+    // any other state.
     void Toggle(const base::Context& ctx);
+    // Clears Error, shows Busy and "connecting" at once, then asks for the selected country (fastest in
+    // automatic mode) and folds the reply. It does not look at Busy: Toggle is the guarded way in. On failure
+    // the state goes back to "disconnected" and Busy is cleared.
     void Connect(const base::Context& ctx);
+    // Shows Busy and "disconnecting" at once, then asks for the tunnel to go down and folds the reply. It does
+    // not look at Busy. On failure Busy is cleared and "disconnecting" stays until the next status.
     void Disconnect(const base::Context& ctx);
-    // Chooses a catalogue country (a normalised code); reconnects when the tunnel is up or coming up.
+    // Chooses a catalogue country (a normalised code): shown at once, even with no live link. With a live link
+    // a task of its own stores it with the service (on failure Error says why and the stored choice is read
+    // back), and when the tunnel is up or coming up another task reconnects there. Choosing the country
+    // already chosen does nothing. Busy is not consulted.
     void Select(const base::Context& ctx, const std::string& code);
-    // Back to the fastest location; reconnects when the tunnel is up or coming up.
+    // Back to the fastest location, as Select does; nothing when automatic mode is on already.
     void SetAuto(const base::Context& ctx);
-    // Reads the service's stored country and reconnect preference.
+    // Reads the service's stored country and reconnect preference; a choice the user made while it ran is
+    // kept. A failed read changes nothing and shows nothing.
     void LoadConfig(const base::Context& ctx);
+    // Shows the new value at once and stores it with the service; on failure the old value comes back and
+    // Error says why. Nothing when the value does not change.
     void SetAutoReconnect(const base::Context& ctx, bool on);
 
     // Sign-in, account and updates.
+    // Nothing while a sign-in request is in flight (LoginBusy). Shows a pending sign-in at once, asks the
+    // service for one, then shows its code and opens its page in the browser (when that fails, Error says to
+    // copy the link). On failure, or when the link changed meanwhile, no sign-in is left shown.
     void StartLogin(const base::Context& ctx);
+    // Asks the service to drop its pending sign-in (its answer is ignored) and clears the one shown, even
+    // while a sign-in request is in flight.
     void CancelLogin(const base::Context& ctx);
-    // Shows a sign-in that the service holds pending (started elsewhere or before a restart).
+    // Shows a sign-in that the service holds pending (started elsewhere or before a restart), unless one of
+    // ours is in flight or shown. Failures are silent.
     void AdoptLogin(const base::Context& ctx);
-    // Disconnects first when the tunnel is up or changing, then signs out.
+    // Disconnects first when the tunnel is up or Busy, then signs out, starts a fresh link and forgets the
+    // cached catalogue. A failed request stops there. Busy is not consulted.
     void Logout(const base::Context& ctx);
+    // Records that onboarding was seen and saves the preferences once; needs no link.
     void SeenOnboarding();
+    // Asks the service whether an update exists, with UpdateBusy shown meanwhile (it does not look at
+    // UpdateBusy); the answer or the failure is shown only while the same link is live.
     void CheckUpdate(const base::Context& ctx);
+    // Installs the update on a client of its own with a 30-minute limit, UpdateBusy meanwhile (not consulted
+    // first). The outcome is shown on whatever link is live by then: the service may restart to finish.
     void ApplyUpdate(const base::Context& ctx, bool restart);
+    // Opens the page in the browser; when that fails, Error names the address to visit. Needs no link.
     void OpenURL(const std::string& url);
 
     // Fetches the catalogue unless signed out, a fetch runs, or (unless forced) it is younger than 30 minutes.
+    // A failure shows in LocationsError only while no catalogue is shown.
     void LoadLocations(const base::Context& ctx, bool force);
 
 private:
@@ -161,7 +194,9 @@ private:
     void reconcileLogin(const base::Context& ctx, const linkRef& l);
     void saveLocations(const std::string& accountID, const std::vector<Country>& list);
     void clearCache();
-    void failConnect(const base::Error& err);
+    // A tunnel request failed: Error worded by Friendly, Busy cleared; a failed connect also turns
+    // "connecting" back into "disconnected" (a failed disconnect keeps its state until the next status).
+    void failTunnel(const base::Error& err, bool connecting);
 
     std::shared_ptr<supervisor::Reacher> sup;
     std::shared_ptr<Clock> clk;

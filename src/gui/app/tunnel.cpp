@@ -46,12 +46,12 @@ void Controller::Toggle(const base::Context& ctx) {
     if (step == Step::Down) sendDisconnect(ctx, l);
 }
 
-void Controller::failConnect(const base::Error& err) {
+void Controller::failTunnel(const base::Error& err, bool connecting) {
     std::string sentence = Friendly(err);
     update([&](app::State& s) {
         s.Error = sentence;
         s.Busy = false;
-        if (s.Status.State == st::Connecting) s.Status.State = std::string(st::Disconnected);
+        if (connecting && s.Status.State == st::Connecting) s.Status.State = std::string(st::Disconnected);
     });
 }
 
@@ -65,7 +65,7 @@ void Controller::Connect(const base::Context& ctx) {
 
 void Controller::sendConnect(const base::Context& ctx, const linkRef& l, const ipc::ConnectRequest& request) {
     auto answer = l->client.Connect(ctx, request);
-    if (!answer) return failConnect(answer.error());
+    if (!answer) return failTunnel(answer.error(), true);
     absorbReply(l, *answer);
 }
 
@@ -78,15 +78,7 @@ void Controller::Disconnect(const base::Context& ctx) {
 
 void Controller::sendDisconnect(const base::Context& ctx, const linkRef& l) {
     auto answer = l->client.Disconnect(ctx);
-    if (!answer) {
-        // The state stays "disconnecting" until the next status replaces it.
-        std::string sentence = Friendly(answer.error());
-        update([&](app::State& s) {
-            s.Error = sentence;
-            s.Busy = false;
-        });
-        return;
-    }
+    if (!answer) return failTunnel(answer.error(), false);
     absorbReply(l, *answer);
 }
 
@@ -128,14 +120,7 @@ void Controller::reconnectTunnel(const base::Context& ctx) {
         s.Status.State = std::string(st::Connecting);
         request = s.connectRequest();
     });
-    if (auto down = l->client.Disconnect(ctx); !down) {
-        std::string sentence = Friendly(down.error());
-        update([&](app::State& s) {
-            s.Error = sentence;
-            s.Busy = false;
-        });
-        return;
-    }
+    if (auto down = l->client.Disconnect(ctx); !down) return failTunnel(down.error(), false);
     sendConnect(ctx, l, request);
 }
 

@@ -12,7 +12,6 @@
 #include "gui/app/tasks.h"
 
 #include <sdbus-c++/sdbus-c++.h>
-#include <unistd.h>
 
 #include <array>
 #include <chrono>

@@ -3,11 +3,11 @@
 
 #include "gui/theme/theme.h"
 #include "platform/env.h"
+#include "platform/process.h"
 #include "support/eventually.h"
 #include "support/notification_area.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <thread>
@@ -54,7 +54,7 @@ class TrayOnBus : public ::testing::Test {
     std::unique_ptr<testsupport::NotificationArea> area_;
 };
 
-const std::string ourName = fmt::format("org.kde.StatusNotifierItem-{}-1", ::getpid());
+const std::string ourName = fmt::format("org.kde.StatusNotifierItem-{}-1", platform::ProcessID());
 
 }  // namespace
 
