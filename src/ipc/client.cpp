@@ -86,6 +86,12 @@ Client NewClient(ipc::Endpoint endpoint, std::string token, std::chrono::nanosec
         std::move(endpoint), std::move(token), timeout, options, std::move(transport)}));
 }
 
+Client NewClient(ipc::Endpoint endpoint, Conn open, std::string token, std::chrono::nanoseconds timeout) {
+    Transport transport(endpoint, std::move(open));
+    return Client(std::make_shared<const detail::ClientState>(
+        detail::ClientState{std::move(endpoint), std::move(token), timeout, {}, std::move(transport)}));
+}
+
 ipc::Endpoint Client::Endpoint() const { return s_->endpoint; }
 
 base::Result<ipc::Status> Client::Status(const base::Context& ctx) const {

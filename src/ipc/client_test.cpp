@@ -291,6 +291,27 @@ TEST(Client, ReplacesKeptConnectionsTheServiceClosed) {
     }
 }
 
+// A connection already made to the endpoint (by discovery) carries the first request; one closed meanwhile
+// is replaced.
+TEST(Client, FirstRequestGoesOverAHandedOverConnection) {
+    auto server = ScriptServer::Unix(okStatus());
+    auto open = DialContext(base::Background(), "unix", server->Endpoint().addr);
+    ASSERT_TRUE(open) << open.error().Text();
+    auto c = NewClient(server->Endpoint(), std::move(*open), "", 5s);
+    for (int i = 0; i < 2; ++i) {
+        auto status = c.Status(base::Background());
+        ASSERT_TRUE(status) << status.error().Text();
+    }
+    EXPECT_EQ(server->Connections(), 1);
+
+    auto closed = DialContext(base::Background(), "unix", server->Endpoint().addr);
+    ASSERT_TRUE(closed);
+    closed->Close();
+    auto status = NewClient(server->Endpoint(), std::move(*closed), "", 5s).Status(base::Background());
+    ASSERT_TRUE(status) << status.error().Text();
+    EXPECT_EQ(status->State, "connected");
+}
+
 TEST(Client, EndpointAccessor) {
     Endpoint ep{"tcp", "127.0.0.1:1"};
     EXPECT_EQ(NewClient(ep, "t", 1s).Endpoint(), ep);
