@@ -32,8 +32,14 @@ base::Error sendFailure(const ClientState& c, const base::Error& err) {
     return err;
 }
 
-base::Result<std::string> doRequest(const ClientState& c, const base::Context& ctx, std::string_view method,
-                                    std::string_view path, std::optional<std::string> body) {
+namespace {
+
+// Sends one request and decodes its whole body with `decode` (DecodeEnvelope, or DecodeReply<T> to decode
+// the data in the same pass): a successful reply's data, else the service's error.
+template <class Out, class Reply>
+base::Result<Out> exchange(const ClientState& c, const base::Context& ctx, std::string_view method,
+                           std::string_view path, std::optional<std::string> body,
+                           base::Result<Reply> (*decode)(std::string_view)) {
     std::optional<base::Clock::time_point> deadline;
     if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::Clock::now() + c.timeout;
     auto resp = c.transport.RoundTrip(ctx, newRequest(c, method, path, std::move(body)), deadline);
@@ -43,11 +49,18 @@ base::Result<std::string> doRequest(const ClientState& c, const base::Context& c
     // A body that breaks off or never arrives fails the decode, like any other undecodable body.
     auto text = (*resp)->ReadAll();
     if (!text && base::Is(text.error(), ErrReplyTooLarge)) return text.error();
-    auto envelope = text ? DecodeEnvelope(*text) : base::Result<Envelope>(text.error());
-    if (!envelope) return base::Wrap(envelope.error(), "decode response (HTTP {}): {}", status, envelope.error());
-    if (envelope->Success) return std::move(envelope->Data);
-    if (envelope->Error) return ToError(*envelope->Error);
+    auto reply = text ? decode(*text) : base::Result<Reply>(text.error());
+    if (!reply) return base::Wrap(reply.error(), "decode response (HTTP {}): {}", status, reply.error());
+    if (reply->Success) return std::move(reply->Data);
+    if (reply->Error) return ToError(*reply->Error);
     return base::Errorf("request failed with HTTP {}", status);
+}
+
+}  // namespace
+
+base::Result<std::string> doRequest(const ClientState& c, const base::Context& ctx, std::string_view method,
+                                    std::string_view path, std::optional<std::string> body) {
+    return exchange<std::string>(c, ctx, method, path, std::move(body), DecodeEnvelope);
 }
 
 }  // namespace detail
@@ -58,10 +71,7 @@ namespace {
 template <class T>
 base::Result<T> call(const detail::ClientState& c, const base::Context& ctx, std::string_view method,
                      std::string_view path, std::optional<std::string> body = std::nullopt) {
-    auto data = detail::doRequest(c, ctx, method, path, std::move(body));
-    if (!data) return data.error();
-    if (data->empty()) return T{};
-    return Decode<T>(*data);
+    return detail::exchange<T>(c, ctx, method, path, std::move(body), DecodeReply<T>);
 }
 
 // A route whose reply data is not read.

@@ -119,6 +119,10 @@ TEST(Client, EnvelopeDecidesTheOutcome) {
          }, "", "connecting"},
         {"data of the wrong shape", [](ScriptReply& w) { w.Reply(200, R"({"success":true,"data":{"state":7}})"); },
          "cannot read number", ""},
+        {"data that is no record", [](ScriptReply& w) { w.Reply(200, R"({"success":true,"data":[1]})"); },
+         "cannot read array", ""},
+        {"envelope of the wrong shape", [](ScriptReply& w) { w.Reply(200, R"({"success":"yes","data":{}})"); },
+         "decode response (HTTP 200): cannot read string", ""},
         // A hostile service may send a body of any size: a client reads a few MiB at most.
         {"announced body over the limit", [](ScriptReply& w) {
              w.Send("HTTP/1.1 200 OK\r\nContent-Length: 1800000000\r\n\r\n{\"success\":true,\"data\":\"");
