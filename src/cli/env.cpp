@@ -10,10 +10,12 @@ base::Result<ipc::Client> Env::client(const base::Context& ctx) const { return c
 namespace {
 
 // The endpoint named by --endpoint is taken as it is: discovery would add only the default layout, which
-// nothing here reads and which can cost a look-up in the account database.
-base::Result<ipc::Endpoint> findEndpoint(const base::Context& ctx, const std::string& endpoint) {
+// nothing here reads and which can cost a look-up in the account database. A discovered endpoint comes with
+// the connection that discovery made to it, which the first request then uses.
+base::Result<ipc::Endpoint> findEndpoint(const base::Context& ctx, const std::string& endpoint,
+                                         std::optional<ipc::Conn>& open) {
     if (!endpoint.empty()) return ipc::ParseEndpoint(endpoint);
-    auto found = discover::Find(ctx, endpoint);
+    auto found = discover::Find(ctx, endpoint, open);
     if (!found) return found.error();
     return std::move(found->Endpoint);
 }
@@ -21,9 +23,11 @@ base::Result<ipc::Endpoint> findEndpoint(const base::Context& ctx, const std::st
 }  // namespace
 
 base::Result<ipc::Client> Env::clientWithTimeout(const base::Context& ctx, std::chrono::nanoseconds t) const {
-    auto ep = findEndpoint(ctx, endpoint);
+    std::optional<ipc::Conn> open;
+    auto ep = findEndpoint(ctx, endpoint, open);
     if (!ep) return ep.error();
     std::string tok = token.empty() ? platform::Getenv("KORVANE_TOKEN") : token;
+    if (open) return ipc::NewClient(std::move(*ep), std::move(*open), std::move(tok), t);
     return ipc::NewClient(std::move(*ep), std::move(tok), t);
 }
 

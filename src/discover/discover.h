@@ -5,9 +5,11 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "ipc/dial.h"
 #include "ipc/endpoint.h"
 #include "paths/layout.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,6 +39,11 @@ struct Found {
 //   "korvaned is not reachable (tried <endpoints, comma separated>)" wrapping ipc::ErrUnreachable.
 // Once ctx ends, every remaining candidate fails at once, so the outcome is the second error.
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint);
+
+// Find that, when it connected to the endpoint it returns, hands that connection over in `open` instead of
+// closing it, so that a one-shot caller's first request needs no second connect. Results and errors are
+// Find's; `open` stays empty for a named endpoint (nothing is connected to then).
+base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint, std::optional<ipc::Conn>& open);
 
 // Whether discovery may connect to `layout` at all: for a "user" layout, platform::EnsurePrivateDir of its
 // runtime directory (an error wrapping platform::ErrUnsafeDir when another user owns it or can write to

@@ -11,10 +11,14 @@ namespace korvane::discover {
 
 const base::Error ErrAccessDenied = base::Sentinel("korvaned is running but refused this user");
 
-base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr) {
+base::Result<ipc::Conn> dialProbe(const base::Context& ctx, std::string_view scheme, std::string_view addr) {
     auto [child, cancel] = base::WithTimeout(ctx, kProbeTimeout);
     base::CancelOnExit done(cancel);
-    auto conn = ipc::DialContext(child, scheme, addr);
+    return ipc::DialContext(child, scheme, addr);  // the connection outlives the probe's context
+}
+
+base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr) {
+    auto conn = dialProbe(ctx, scheme, addr);
     if (!conn) return conn.error();
     conn->Close();
     return {};
@@ -58,9 +62,24 @@ base::Result<Found> find(const base::Context& ctx, std::string_view endpoint,
     return base::Wrap(ipc::ErrUnreachable, "{} (tried {})", ipc::ErrUnreachable, fmt::join(tried, ", "));
 }
 
+base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint, std::optional<ipc::Conn>& open) {
+    open.reset();
+    // find stops at the first probe that connects: that connection is the one to keep.
+    auto keep = [&](const base::Context& c, std::string_view scheme, std::string_view addr) -> base::Error {
+        auto conn = dialProbe(c, scheme, addr);
+        if (!conn) return conn.error();
+        open = std::move(*conn);
+        return {};
+    };
+    auto found = find(ctx, endpoint, endpoint.empty() ? paths::Candidates() : std::vector<paths::Layout>{},
+                      paths::Default, keep, Vet);
+    if (!found) open.reset();
+    return found;
+}
+
 base::Result<Found> Find(const base::Context& ctx, std::string_view endpoint) {
-    return find(ctx, endpoint, endpoint.empty() ? paths::Candidates() : std::vector<paths::Layout>{},
-                paths::Default, probe, Vet);
+    std::optional<ipc::Conn> open;  // closed on return
+    return Find(ctx, endpoint, open);
 }
 
 bool Reachable(const base::Context& ctx, std::string_view endpoint) {

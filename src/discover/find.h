@@ -16,6 +16,9 @@ inline constexpr std::chrono::milliseconds kProbeTimeout{500};
 // at once; sends nothing. Returns the connection's failure, if any.
 base::Error probe(const base::Context& ctx, std::string_view scheme, std::string_view addr);
 
+// The connection a probe opens, left open.
+base::Result<ipc::Conn> dialProbe(const base::Context& ctx, std::string_view scheme, std::string_view addr);
+
 // Whether a probe's failure means the endpoint refused this user (permission denied on connect).
 bool accessDenied(const base::Error& err);
 

@@ -286,5 +286,31 @@ TEST(Find, UserLayoutWithoutFlags) {
     EXPECT_EQ(f->Tried.front(), "unix:/run/korvane/korvaned.sock");
 }
 
+// Find can hand over the connection it made to the endpoint it returns, with the results of Find itself.
+TEST(Find, HandsOverTheConnectionItMade) {
+    TempDir dir;
+    ::setenv("KORVANE_ROOT", dir.path.c_str(), 1);
+    const base::Context ctx = base::Background();
+    std::optional<ipc::Conn> open;
+
+    auto none = Find(ctx, "", open);
+    ASSERT_FALSE(none);
+    EXPECT_FALSE(open);
+    EXPECT_EQ(none.error().Text(), Find(ctx, "").error().Text());
+
+    std::filesystem::create_directory(dir.path / "run");
+    UnixSocket live(dir / "run/korvaned.sock");
+    auto f = Find(ctx, "", open);
+    ASSERT_TRUE(f) << f.error().Text();
+    EXPECT_TRUE(open) << "the probe's connection is kept";
+    EXPECT_EQ(f->Endpoint, Find(ctx, "")->Endpoint);
+    EXPECT_EQ(f->Tried, Find(ctx, "")->Tried);
+
+    auto named = Find(ctx, "unix:" + (dir / "run/korvaned.sock"), open);
+    ::unsetenv("KORVANE_ROOT");
+    ASSERT_TRUE(named);
+    EXPECT_FALSE(open) << "a named endpoint is not connected to";
+}
+
 }  // namespace
 }  // namespace korvane::discover

@@ -34,8 +34,14 @@ base::Error sendFailure(const ClientState& c, const base::Error& err) {
     return err;
 }
 
-base::Result<std::string> doRequest(const ClientState& c, const base::Context& ctx, std::string_view method,
-                                    std::string_view path, std::optional<std::string> body) {
+namespace {
+
+// Sends one request and decodes its whole body with `decode` (DecodeEnvelope, or DecodeReply<T> to decode
+// the data in the same pass): a successful reply's data, else the service's error.
+template <class Out, class Reply>
+base::Result<Out> exchange(const ClientState& c, const base::Context& ctx, std::string_view method,
+                           std::string_view path, std::optional<std::string> body,
+                           base::Result<Reply> (*decode)(std::string_view)) {
     std::optional<base::Clock::time_point> deadline;
     if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::Clock::now() + c.timeout;
     auto resp = c.transport.RoundTrip(ctx, newRequest(c, method, path, std::move(body)), deadline);
@@ -45,11 +51,18 @@ base::Result<std::string> doRequest(const ClientState& c, const base::Context& c
     // A body that breaks off or never arrives fails the decode, like any other undecodable body.
     auto text = (*resp)->ReadAll();
     if (!text && base::Is(text.error(), ErrReplyTooLarge)) return text.error();
-    auto envelope = text ? DecodeEnvelope(*text) : base::Result<Envelope>(text.error());
-    if (!envelope) return base::Wrap(envelope.error(), "decode response (HTTP {}): {}", status, envelope.error());
-    if (envelope->Success) return std::move(envelope->Data);
-    if (envelope->Error) return ToError(*envelope->Error);
+    auto reply = text ? decode(*text) : base::Result<Reply>(text.error());
+    if (!reply) return base::Wrap(reply.error(), "decode response (HTTP {}): {}", status, reply.error());
+    if (reply->Success) return std::move(reply->Data);
+    if (reply->Error) return ToError(*reply->Error);
     return base::Errorf("request failed with HTTP {}", status);
+}
+
+}  // namespace
+
+base::Result<std::string> doRequest(const ClientState& c, const base::Context& ctx, std::string_view method,
+                                    std::string_view path, std::optional<std::string> body) {
+    return exchange<std::string>(c, ctx, method, path, std::move(body), DecodeEnvelope);
 }
 
 }  // namespace detail
@@ -60,10 +73,7 @@ namespace {
 template <class T>
 base::Result<T> call(const detail::ClientState& c, const base::Context& ctx, std::string_view method,
                      std::string_view path, std::optional<std::string> body = std::nullopt) {
-    auto data = detail::doRequest(c, ctx, method, path, std::move(body));
-    if (!data) return data.error();
-    if (data->empty()) return T{};
-    return Decode<T>(*data);
+    return detail::exchange<T>(c, ctx, method, path, std::move(body), DecodeReply<T>);
 }
 
 // A route whose reply data is not read.
@@ -86,6 +96,12 @@ Client NewClient(ipc::Endpoint endpoint, std::string token, std::chrono::nanosec
     Transport transport(endpoint);
     return Client(std::make_shared<const detail::ClientState>(detail::ClientState{
         std::move(endpoint), std::move(token), timeout, options, std::move(transport)}));
+}
+
+Client NewClient(ipc::Endpoint endpoint, Conn open, std::string token, std::chrono::nanoseconds timeout) {
+    Transport transport(endpoint, std::move(open));
+    return Client(std::make_shared<const detail::ClientState>(
+        detail::ClientState{std::move(endpoint), std::move(token), timeout, {}, std::move(transport)}));
 }
 
 ipc::Endpoint Client::Endpoint() const { return s_->endpoint; }

@@ -18,6 +18,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "ipc/config.h"
+#include "ipc/dial.h"
 #include "ipc/endpoint.h"
 #include "ipc/records.h"
 
@@ -96,5 +97,8 @@ private:
 // idle connections are kept and reused.
 Client NewClient(ipc::Endpoint endpoint, std::string token, std::chrono::nanoseconds timeout,
                  ClientOptions options = {});
+// NewClient whose first request goes over `open`, a connection already made to `endpoint` (by discovery),
+// instead of a new one; should the service have closed it meanwhile, the request opens another.
+Client NewClient(ipc::Endpoint endpoint, Conn open, std::string token, std::chrono::nanoseconds timeout);
 
 }  // namespace korvane::ipc

@@ -122,6 +122,10 @@ TEST(Client, EnvelopeDecidesTheOutcome) {
          }, "", "connecting"},
         {"data of the wrong shape", [](ScriptReply& w) { w.Reply(200, R"({"success":true,"data":{"state":7}})"); },
          "cannot read number", ""},
+        {"data that is no record", [](ScriptReply& w) { w.Reply(200, R"({"success":true,"data":[1]})"); },
+         "cannot read array", ""},
+        {"envelope of the wrong shape", [](ScriptReply& w) { w.Reply(200, R"({"success":"yes","data":{}})"); },
+         "decode response (HTTP 200): cannot read string", ""},
         // A hostile service may send a body of any size: a client reads a few MiB at most.
         {"announced body over the limit", [](ScriptReply& w) {
              w.Send("HTTP/1.1 200 OK\r\nContent-Length: 1800000000\r\n\r\n{\"success\":true,\"data\":\"");
@@ -299,6 +303,27 @@ TEST(Client, ReplacesKeptConnectionsTheServiceClosed) {
         auto status = d.Status(base::Background());
         ASSERT_TRUE(status) << i << ": " << status.error().Text();
     }
+}
+
+// A connection already made to the endpoint (by discovery) carries the first request; one closed meanwhile
+// is replaced.
+TEST(Client, FirstRequestGoesOverAHandedOverConnection) {
+    auto server = ScriptServer::Unix(okStatus());
+    auto open = DialContext(base::Background(), "unix", server->Endpoint().addr);
+    ASSERT_TRUE(open) << open.error().Text();
+    auto c = NewClient(server->Endpoint(), std::move(*open), "", 5s);
+    for (int i = 0; i < 2; ++i) {
+        auto status = c.Status(base::Background());
+        ASSERT_TRUE(status) << status.error().Text();
+    }
+    EXPECT_EQ(server->Connections(), 1);
+
+    auto closed = DialContext(base::Background(), "unix", server->Endpoint().addr);
+    ASSERT_TRUE(closed);
+    closed->Close();
+    auto status = NewClient(server->Endpoint(), std::move(*closed), "", 5s).Status(base::Background());
+    ASSERT_TRUE(status) << status.error().Text();
+    EXPECT_EQ(status->State, "connected");
 }
 
 TEST(Client, EndpointAccessor) {

@@ -244,9 +244,36 @@ base::Result<Envelope> DecodeEnvelope(std::string_view body) {
     }
 }
 
+template <class T>
+base::Result<Reply<T>> DecodeReply(std::string_view body) {
+    auto j = ParseJSON(body, true);
+    if (!j) return j.error();
+    // The data is taken out of the document before the envelope is read, so it is never written back out
+    // as text (as the envelope's raw Data) only to be parsed again.
+    Json data;
+    if (j->is_object())
+        if (auto it = j->find("data"); it != j->end()) data = std::move(it.value());
+    Reply<T> r;
+    try {
+        Envelope envelope = decodeValue<Envelope>(*j);
+        r.Success = envelope.Success;
+        r.Error = std::move(envelope.Error);
+    } catch (const std::exception& e) {
+        return base::New(JSONErrorText(e));
+    }
+    if (!r.Success) return r;
+    try {
+        r.Data = decodeValue<T>(data);
+    } catch (const std::exception& e) {
+        r.Data = base::New(JSONErrorText(e));
+    }
+    return r;
+}
+
 #define KORVANE_IPC_CODEC(T)                  \
     template std::string Encode<T>(const T&); \
-    template base::Result<T> Decode<T>(std::string_view);
+    template base::Result<T> Decode<T>(std::string_view); \
+    template base::Result<Reply<T>> DecodeReply<T>(std::string_view);
 
 KORVANE_IPC_CODEC(Error)
 KORVANE_IPC_CODEC(Envelope)

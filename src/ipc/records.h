@@ -227,4 +227,15 @@ base::Result<T> Decode(std::string_view json);
 // The reply envelope from a body: one JSON value, whatever follows it ignored.
 base::Result<Envelope> DecodeEnvelope(std::string_view body);
 
+// A reply whose data is the record T, decoded from its body in one pass: what DecodeEnvelope and then, for a
+// successful envelope, Decode<T> of its data would give.
+template <class T>
+struct Reply {
+    bool Success = false;             // the envelope's "success"
+    std::optional<ipc::Error> Error;  // the envelope's "error"
+    base::Result<T> Data = T{};       // a successful reply's data: the empty record when missing or null
+};
+template <class T>
+base::Result<Reply<T>> DecodeReply(std::string_view body);
+
 }  // namespace korvane::ipc

@@ -172,7 +172,10 @@ void Response::SetDeadline(std::optional<base::Clock::time_point> deadline) { im
 
 bool Response::Expired() const { return impl_->expired; }
 
-Transport::Transport(Endpoint endpoint) : pool_(std::make_shared<Pool>()) { pool_->endpoint = std::move(endpoint); }
+Transport::Transport(Endpoint endpoint, std::optional<Conn> first) : pool_(std::make_shared<Pool>()) {
+    pool_->endpoint = std::move(endpoint);
+    if (first) pool_->Put(std::make_unique<PooledConn>(PooledConn{std::move(*first), {}, {}}));
+}
 Transport::~Transport() = default;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "base/context.h"
 #include "base/error.h"
+#include "ipc/dial.h"
 #include "ipc/endpoint.h"
 
 #include <memory>
@@ -54,7 +55,9 @@ private:
 // The connection pool and round trips of one client; shared by its copies and by open responses.
 class Transport {
 public:
-    explicit Transport(Endpoint endpoint);
+    // `first`, when given, is a connection already open to `endpoint`: it waits in the pool for the first
+    // request.
+    explicit Transport(Endpoint endpoint, std::optional<Conn> first = std::nullopt);
     ~Transport();
 
     // Sends `req` on an idle connection of the pool or a new one opened with DialContext, and waits for the
