@@ -1,9 +1,10 @@
 # The desktop application's toolkit for the Windows cross build, compiled from the Debian source packages that
 # scripts/bootstrap.sh --windows unpacks into build-windows/deps/src: GLFW, FreeType, Dear ImGui with its GLFW
-# and OpenGL 3 backends and its FreeType rasteriser, utf8proc; stb from the build machine's headers. The
-# targets carry the names the packages use on Linux, so their CMakeLists.txt are the same on both platforms.
+# and OpenGL 3 backends and its FreeType rasteriser; stb from the build machine's headers. utf8proc, which base
+# needs too, comes from WindowsDependencies.cmake. The targets carry the names the packages use on Linux, so
+# their CMakeLists.txt are the same on both platforms.
 set(_deps ${CMAKE_SOURCE_DIR}/build-windows/deps/src)
-foreach(lib imgui glfw3 freetype utf8proc)
+foreach(lib imgui glfw3 freetype)
   if(NOT EXISTS ${_deps}/${lib}/CMakeLists.txt AND NOT EXISTS ${_deps}/${lib}/imgui.cpp)
     message(FATAL_ERROR "${_deps}/${lib} is missing: run scripts/bootstrap.sh --windows")
   endif()
@@ -21,10 +22,6 @@ set(GLFW_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(GLFW_BUILD_DOCS OFF CACHE BOOL "" FORCE)
 set(GLFW_INSTALL OFF CACHE BOOL "" FORCE)
 add_subdirectory(${_deps}/glfw3 ${CMAKE_BINARY_DIR}/deps/glfw EXCLUDE_FROM_ALL SYSTEM)
-
-set(UTF8PROC_INSTALL OFF CACHE BOOL "" FORCE)
-add_subdirectory(${_deps}/utf8proc ${CMAKE_BINARY_DIR}/deps/utf8proc EXCLUDE_FROM_ALL SYSTEM)
-add_library(PkgConfig::UTF8PROC ALIAS utf8proc)
 
 add_library(OpenGL::GL INTERFACE IMPORTED GLOBAL)
 target_link_libraries(OpenGL::GL INTERFACE opengl32)

@@ -3,6 +3,7 @@
 // Wine the program simply runs), and the wait for the endpoint. korvaned-sim.exe plays korvaned.exe, with
 // its layout in a root of the test's own (KORVANE_ROOT, inherited by everything it starts).
 #include "gui/supervisor/supervisor.h"
+#include "gui/supervisor/testing.h"
 
 #include "platform/env.h"
 #include "platform/path.h"
@@ -40,7 +41,7 @@ TEST(SupervisorWindows, InstallsThenStartsTheServiceBesideTheApplication) {
     const std::string daemon = platform::PathText(app / "korvaned.exe");
 
     Supervisor s("", SystemHost("", platform::PathText(app / "korvane-gui.exe")));
-    EXPECT_EQ(*s.daemonBinary(), daemon);
+    EXPECT_EQ(*SupervisorTesting::daemonBinary(s), daemon);
 
     base::Result<discover::Found> found = base::New("not run");
     EXPECT_EQ(ensure(s, found), (Phases{"searching", "installing", "waiting"}));
