@@ -1,7 +1,8 @@
 # The desktop application's toolkit for the Windows cross build, compiled from the Debian source packages that
 # scripts/bootstrap.sh --windows unpacks into build-windows/deps/src: GLFW, FreeType, Dear ImGui with its GLFW
-# and OpenGL 3 backends and its FreeType rasteriser; stb from the build machine's headers. The
-# targets carry the names the packages use on Linux, so their CMakeLists.txt are the same on both platforms.
+# and OpenGL 3 backends and its FreeType rasteriser; stb from the build machine's headers. utf8proc, which base
+# needs too, comes from WindowsDependencies.cmake. The targets carry the names the packages use on Linux, so
+# their CMakeLists.txt are the same on both platforms.
 set(_deps ${CMAKE_SOURCE_DIR}/build-windows/deps/src)
 foreach(lib imgui glfw3 freetype)
   if(NOT EXISTS ${_deps}/${lib}/CMakeLists.txt AND NOT EXISTS ${_deps}/${lib}/imgui.cpp)

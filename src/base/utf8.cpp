@@ -39,15 +39,36 @@ size_t DecodeRune(std::string_view s, char32_t& r) {
     return n;
 }
 
+namespace {
+
+// The length of the code point at the start of `s`, 1 for an invalid byte; `s` is not empty.
+size_t runeLen(std::string_view s) {
+    char32_t r = 0;
+    size_t n = DecodeRune(s, r);
+    return n == 0 ? 1 : n;
+}
+
+}  // namespace
+
 size_t RuneCount(std::string_view s) {
     size_t count = 0;
-    while (!s.empty()) {
-        char32_t r = 0;
-        size_t n = DecodeRune(s, r);
-        s.remove_prefix(n == 0 ? 1 : n);
-        ++count;
-    }
+    for (; !s.empty(); ++count) s.remove_prefix(runeLen(s));
     return count;
+}
+
+std::string_view FirstRunes(std::string_view s, size_t n) {
+    size_t end = 0;
+    for (; end < s.size() && n > 0; --n) end += runeLen(s.substr(end));
+    return s.substr(0, end);
+}
+
+size_t LastRuneLen(std::string_view s) {
+    if (s.empty()) return 0;
+    // Step back over continuation bytes to where the last code point would start.
+    size_t start = s.size() - 1;
+    while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+    char32_t r = 0;
+    return DecodeRune(s.substr(start), r) == s.size() - start ? s.size() - start : 1;
 }
 
 namespace {
@@ -91,12 +112,10 @@ bool IsSpace(char32_t r) {
 std::string_view TrimUnicodeSpace(std::string_view s) {
     for (char32_t r = 0; DecodeRune(s, r) > 0 && IsSpace(r);) s.remove_prefix(DecodeRune(s, r));
     while (!s.empty()) {
-        // From the back: step over continuation bytes to the start of the last code point.
-        size_t start = s.size() - 1;
-        while (start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80 && s.size() - start < 4) --start;
+        const size_t n = LastRuneLen(s);
         char32_t r = 0;
-        if (DecodeRune(s.substr(start), r) != s.size() - start || !IsSpace(r)) break;
-        s.remove_suffix(s.size() - start);
+        if (DecodeRune(s.substr(s.size() - n), r) != n || !IsSpace(r)) break;
+        s.remove_suffix(n);
     }
     return s;
 }

@@ -19,6 +19,12 @@ size_t DecodeRune(std::string_view s, char32_t& r);
 // The number of code points in `s`, counting each byte that starts no valid sequence as one.
 size_t RuneCount(std::string_view s);
 
+// The first `n` code points of `s` (all of it when it has fewer), counted as RuneCount does.
+std::string_view FirstRunes(std::string_view s, size_t n);
+
+// The length in bytes of the last code point of `s`: 1 for a byte that ends no valid sequence, 0 for "".
+size_t LastRuneLen(std::string_view s);
+
 // `s` with every letter mapped to its upper-case (lower-case) form by Unicode's simple case mapping ("é" →
 // "É", "ß" unchanged); bytes that are not valid UTF-8 are kept as they are.
 std::string ToUpper(std::string_view s);

@@ -34,6 +34,14 @@ TEST(DecodeRune, ValidAndInvalidSequences) {
         }
     }
     EXPECT_EQ(RuneCount("a€\xFF" "b"), 4u);
+    EXPECT_EQ(FirstRunes("a€\xFF" "b", 2), "a€");
+    EXPECT_EQ(FirstRunes("a€", 5), "a€");
+    EXPECT_EQ(FirstRunes("a€", 0), "");
+    struct {
+        std::string in;
+        size_t last;
+    } ends[] = {{"", 0}, {"a", 1}, {"aé", 2}, {"a€", 3}, {"😀", 4}, {"a\xA0", 1}, {"\xE2\x82", 1}};
+    for (const auto& e : ends) EXPECT_EQ(LastRuneLen(e.in), e.last) << e.in;
 }
 
 TEST(CaseMapping, UnicodeLettersAndInvalidBytes) {

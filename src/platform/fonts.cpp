@@ -1,14 +1,15 @@
 #include "platform/fonts.h"
 
+#include "base/ascii.h"
+
 #include <array>
-#include <cctype>
 
 namespace korvane::platform {
 
 std::string FamilyKey(std::string_view family) {
     std::string out;
     for (char c : family) {
-        if (c != ' ') out += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (c != ' ') out += base::AsciiLower(c);
     }
     return out;
 }

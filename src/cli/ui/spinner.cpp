@@ -1,33 +1,20 @@
 #include "cli/ui/spinner.h"
 
+#include "base/utf8.h"
+
 #include <algorithm>
 
 namespace korvane::cli::ui {
 
 namespace {
 
-// The first `n` code points of a UTF-8 text.
-std::string_view codePoints(std::string_view s, size_t n) {
-    size_t i = 0;
-    for (; i < s.size(); ++i) {
-        if ((static_cast<unsigned char>(s[i]) & 0xC0) != 0x80 && n-- == 0) break;
-    }
-    return s.substr(0, i);
-}
-
-size_t countCodePoints(std::string_view s) {
-    size_t n = 0;
-    for (unsigned char c : s) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // `label` in at most `columns` columns (one per code point), ending in an ellipsis when it was cut.
 std::string fitted(std::string_view label, size_t columns, bool unicode) {
-    if (countCodePoints(label) <= columns) return std::string(label);
+    if (base::RuneCount(label) <= columns) return std::string(label);
     const std::string_view ellipsis = unicode ? "\u2026" : "...";
-    const size_t mark = countCodePoints(ellipsis);
-    if (columns <= mark) return std::string(codePoints(label, columns));
-    return std::string(codePoints(label, columns - mark)).append(ellipsis);
+    const size_t mark = base::RuneCount(ellipsis);
+    if (columns <= mark) return std::string(base::FirstRunes(label, columns));
+    return std::string(base::FirstRunes(label, columns - mark)).append(ellipsis);
 }
 
 }  // namespace

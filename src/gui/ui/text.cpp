@@ -3,6 +3,7 @@
 #include "gui/ui/image.h"
 #include "gui/ui/ops.h"
 
+#include "base/utf8.h"
 #include "platform/fonts.h"
 #include "platform/path.h"
 
@@ -223,8 +224,9 @@ void Shaper::Cover(const ImFont* font, std::string_view text) {
             p++;
             continue;
         }
-        unsigned int c = 0;
-        p += std::max(1, ImTextCharFromUtf8(&c, p, end));
+        char32_t c = 0xFFFD;
+        size_t n = base::DecodeRune(std::string_view(p, size_t(end - p)), c);
+        p += std::max<size_t>(1, n);
         if (c > 0xFFFF || font->FindGlyphNoFallback(ImWchar(c))) continue;
         if (blocks_.insert(c >> kBlockBits).second) blocksAdded_ = true;
     }
@@ -321,9 +323,8 @@ struct Line {
 };
 
 const char* nextCodepoint(const char* p, const char* end) {
-    unsigned int c = 0;
-    int n = ImTextCharFromUtf8(&c, p, end);
-    return p + std::max(1, n);
+    char32_t c = 0;
+    return p + std::max<size_t>(1, base::DecodeRune(std::string_view(p, size_t(end - p)), c));
 }
 
 float lineWidth(const ImFont* font, float size, const char* b, const char* e) {
@@ -363,7 +364,7 @@ void ellipsize(const ImFont* font, float size, float maxW, Line line, std::strin
         while (!out->empty() && out->back() == ' ') out->pop_back();
         *out += kEllipsis;
         if (e == line.b || lineWidth(font, size, out->data(), out->data() + out->size()) <= maxW) return;
-        do e--; while (e > line.b && (static_cast<unsigned char>(*e) & 0xC0) == 0x80);
+        e -= base::LastRuneLen(std::string_view(line.b, size_t(e - line.b)));
     }
 }
 
