@@ -34,8 +34,8 @@ base::Error sendFailure(const ClientState& c, const base::Error& err) {
 
 base::Result<std::string> doRequest(const ClientState& c, const base::Context& ctx, std::string_view method,
                                     std::string_view path, std::optional<std::string> body) {
-    std::optional<base::Clock::time_point> deadline;
-    if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::Clock::now() + c.timeout;
+    std::optional<base::SteadyClock::time_point> deadline;
+    if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::SteadyClock::now() + c.timeout;
     auto resp = c.transport.RoundTrip(ctx, newRequest(c, method, path, std::move(body)), deadline);
     if (!resp) return sendFailure(c, resp.error());
     const int status = (*resp)->Status();

@@ -87,13 +87,13 @@ IOGuard::~IOGuard() {
     conn_.io.poll();  // run what is queued (a cancelled wait, a posted abort) while `this` is alive
 }
 
-void IOGuard::SetDeadline(std::optional<base::Clock::time_point> deadline) {
+void IOGuard::SetDeadline(std::optional<base::SteadyClock::time_point> deadline) {
     deadline_ = deadline;
     arm();
 }
 
 void IOGuard::arm() {
-    std::optional<base::Clock::time_point> at = deadline_;
+    std::optional<base::SteadyClock::time_point> at = deadline_;
     if (auto ctxDeadline = ctx_.Deadline(); ctxDeadline && (!at || *ctxDeadline < *at)) at = ctxDeadline;
     if (!at) {
         timer_.cancel();

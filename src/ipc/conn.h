@@ -78,7 +78,7 @@ public:
     IOGuard& operator=(const IOGuard&) = delete;
     ~IOGuard();
 
-    void SetDeadline(std::optional<base::Clock::time_point> deadline);
+    void SetDeadline(std::optional<base::SteadyClock::time_point> deadline);
     base::Error Run(const bool& done);
     // Why the exchange was cut short, or empty.
     const base::Error& Aborted() const { return aborted_; }
@@ -92,7 +92,7 @@ private:
 
     Conn::Impl& conn_;
     base::Context ctx_;
-    std::optional<base::Clock::time_point> deadline_;
+    std::optional<base::SteadyClock::time_point> deadline_;
     asio::steady_timer timer_;
     base::Error aborted_;
     bool timedOut_ = false;
