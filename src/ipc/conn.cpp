@@ -48,7 +48,8 @@ base::Error DialFailure(const Conn::Impl& conn, std::string reason, std::error_c
     return base::Make(OpError{"dial", conn.net, conn.addr, code, std::move(reason)}, std::move(cause));
 }
 
-base::Error Connect(Conn::Impl& conn, const base::Context& ctx, const asio::generic::stream_protocol::endpoint& ep) {
+base::Error ConnectSocket(Conn::Impl& conn, const base::Context& ctx,
+                          const asio::generic::stream_protocol::endpoint& ep) {
     boost::system::error_code ec;
     conn.socket.close(ec);
     conn.socket.open(ep.protocol(), ec);

@@ -61,7 +61,8 @@ struct PathError {
 base::Error TimeoutError();
 
 // Opens conn.socket and connects it to `ep`, bounded by ctx. Failures are OpErrors of op "dial".
-base::Error Connect(Conn::Impl& conn, const base::Context& ctx, const asio::generic::stream_protocol::endpoint& ep);
+base::Error ConnectSocket(Conn::Impl& conn, const base::Context& ctx,
+                          const asio::generic::stream_protocol::endpoint& ep);
 
 // The dial error for `conn`'s network and address: "dial <net> <addr>: <reason>", wrapping `cause`.
 base::Error DialFailure(const Conn::Impl& conn, std::string reason, std::error_code code = {}, base::Error cause = {});
