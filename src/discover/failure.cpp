@@ -3,6 +3,7 @@
 #include "base/ascii.h"
 #include "base/utf8.h"
 #include "discover/discover.h"
+#include "ipc/errors.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
 

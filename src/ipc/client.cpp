@@ -1,6 +1,7 @@
 #include "ipc/client.h"
 
 #include "ipc/dial.h"
+#include "ipc/errors.h"
 #include "ipc/request.h"
 
 namespace korvane::ipc {

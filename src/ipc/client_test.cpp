@@ -1,6 +1,7 @@
 // The client against a scripted service on real sockets.
 #include "ipc/client.h"
 
+#include "ipc/errors.h"
 #include "ipc/testing/script_server.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The event stream: GET /v1/events read line by line, with an idle limit instead of an overall time-out.
 #include "base/gofmt.h"
+#include "ipc/errors.h"
 #include "ipc/event_lines.h"
 #include "ipc/request.h"
 

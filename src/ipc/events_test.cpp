@@ -1,6 +1,7 @@
 // The event stream against a scripted service.
 #include "ipc/client.h"
 
+#include "ipc/errors.h"
 #include "ipc/event_lines.h"
 #include "ipc/testing/script_server.h"
 

@@ -1,10 +1,11 @@
 // HTTP/1.1 over a Conn with Beast. Every exchange runs on the caller's thread, in the connection's own
 // io_context, under an IOGuard that ends it when the context ends or the deadline passes.
-#include "base/ascii.h"
 #include "ipc/transport.h"
 
+#include "base/ascii.h"
 #include "base/gofmt.h"
 #include "ipc/conn.h"
+#include "ipc/errors.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>

@@ -6,6 +6,7 @@
 #include "base/context.h"
 #include "base/error.h"
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 
 #include <memory>
 #include <optional>
