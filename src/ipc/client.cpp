@@ -2,7 +2,7 @@
 
 #include "ipc/dial.h"
 #include "ipc/errors.h"
-#include "ipc/request.h"
+#include "ipc/send.h"
 
 namespace korvane::ipc {
 namespace detail {

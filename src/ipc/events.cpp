@@ -2,7 +2,7 @@
 #include "base/gofmt.h"
 #include "ipc/errors.h"
 #include "ipc/event_lines.h"
-#include "ipc/request.h"
+#include "ipc/send.h"
 
 namespace korvane::ipc {
 namespace {
