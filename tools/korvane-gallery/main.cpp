@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     (*th)->Prepare({args.scale > 0 ? args.scale : 1, args.scale > 0 ? args.scale : 1});
     gallery::Gallery g(**th);
     std::unique_ptr<gui::screen::Shell> shell;
-    if (preview) shell = gallery::PreviewShell(**th, *preview, gui::ui::Clock::now());
+    if (preview) shell = gallery::PreviewShell(**th, *preview, gui::ui::FrameClock::now());
 
     std::jthread watcher;
     int drawn = 0;

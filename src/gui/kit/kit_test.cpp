@@ -74,7 +74,7 @@ TEST(Wrap, CentresGreedyRows) {
 
 TEST(Animation, TweenEasesAndPhaseLoops) {
     Headless hl(10, 10);
-    ui::Time t0 = ui::Clock::now();
+    ui::FrameTime t0 = ui::FrameClock::now();
     hl.Frame([&](Context gtx) {
         Tween tw;
         EXPECT_EQ(tw.Towards(gtx, t0, 1, 140ms, false), 1);  // the first call only places it
@@ -87,7 +87,7 @@ TEST(Animation, TweenEasesAndPhaseLoops) {
 
         Animation a;
         EXPECT_EQ(a.Phase(gtx, t0, 1s, true), 1);
-        EXPECT_EQ(a.start, ui::Time{});
+        EXPECT_EQ(a.start, ui::FrameTime{});
         EXPECT_EQ(a.Phase(gtx, t0, 1s, false), 0);
         EXPECT_FLOAT_EQ(a.Phase(gtx, t0 + 2250ms, 1s, false), 0.25f);
         a.Reset();

@@ -185,9 +185,9 @@ ui::FlexChild HSpace(float widthDp) {
 
 // ---------------------------------------------------------------------------------------------------------
 
-float Animation::Phase(Context gtx, ui::Time now, Duration period, bool reduceMotion) {
+float Animation::Phase(Context gtx, ui::FrameTime now, Duration period, bool reduceMotion) {
     if (reduceMotion) return 1;
-    if (start == ui::Time{}) start = now;
+    if (start == ui::FrameTime{}) start = now;
     if (gtx.Enabled()) gtx.Source->RequestFrame();
     double p = std::chrono::duration<double>(period).count();
     if (p <= 0) return 0;
@@ -204,7 +204,7 @@ float ease(float v) {
     return 1 - u * u * u;
 }
 
-float Tween::Towards(Context gtx, ui::Time now, float target, Duration duration, bool instant) {
+float Tween::Towards(Context gtx, ui::FrameTime now, float target, Duration duration, bool instant) {
     if (instant || !settled || duration < Duration(1)) {
         settled = true;
         value = target;

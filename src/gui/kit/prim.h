@@ -85,20 +85,20 @@ inline Context sized(Context gtx, int w, int h) { return gtx.Exact({w, h}); }
 
 // A looping clock started by its first Phase.
 struct Animation {
-    ui::Time start{};  // the zero time: not started
+    ui::FrameTime start{};  // the zero time: not started
     // The phase in [0, 1) of the period at now; 1 when motion is reduced. Requests frames while it runs.
-    float Phase(Context gtx, ui::Time now, Duration period, bool reduceMotion);
+    float Phase(Context gtx, ui::FrameTime now, Duration period, bool reduceMotion);
     void Reset() { start = {}; }
 };
 
 // An eased transition between 0 and 1 that moves at one full crossing per duration.
 struct Tween {
     float value = 0;  // linear progress
-    ui::Time last{};
+    ui::FrameTime last{};
     bool settled = false;
     // Steps towards target (0..1) and returns the eased value. The first call, instant, or a duration
     // under 1 ns jump to the target. Requests frames until it arrives.
-    float Towards(Context gtx, ui::Time now, float target, Duration duration, bool instant);
+    float Towards(Context gtx, ui::FrameTime now, float target, Duration duration, bool instant);
 };
 
 // Cubic ease-out: 0 at v ≤ 0, 1 at v ≥ 1, otherwise 1 − (1 − v)³.

@@ -84,7 +84,7 @@ protected:
     std::vector<std::string> opened;
     bool browserFails = false;
     app::State state = app::initialState();
-    ui::Time now = ui::Time(std::chrono::seconds(1'750'000'000));
+    ui::FrameTime now = ui::FrameTime(std::chrono::seconds(1'750'000'000));
     ui::Headless view{1120, 740, 1, &theme_->Shaper};
 };
 

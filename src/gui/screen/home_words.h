@@ -15,12 +15,12 @@ namespace korvane::gui::screen {
 
 // The status block's headline (in Accent when connected) and its sub-line.
 std::string_view headline(const app::State& s);
-std::string subLine(const app::State& s, ui::Time now);
+std::string subLine(const app::State& s, ui::FrameTime now);
 // The country's name followed by " · disguised as HTTPS", or "Disguised as HTTPS" without a country.
 std::string countryLine(const app::State& s);
 // "Reconnecting — attempt N…", or with the next try known "Reconnecting — attempt N, next try in Ss": whole
 // seconds to it, truncated, and at least 1.
-std::string reconnectLine(const ipc::Reconnect& r, ui::Time now);
+std::string reconnectLine(const ipc::Reconnect& r, ui::FrameTime now);
 
 // What the big button shows inside its disc.
 struct HeroContent {
@@ -30,10 +30,10 @@ struct HeroContent {
     ui::NRGBA LabelColor;
     bool Clock = false;  // the label is the elapsed time, in the monospace family
 };
-HeroContent heroContent(const app::State& s, ui::Time now);
+HeroContent heroContent(const app::State& s, ui::FrameTime now);
 // One of "Securing…", "Disguising traffic…", "Opening channel…", changing on every wall-clock multiple of
 // 1.4 s.
-std::string_view connectingText(ui::Time now);
+std::string_view connectingText(ui::FrameTime now);
 
 // The status pill under the big button.
 struct Pill {

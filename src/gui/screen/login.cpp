@@ -57,7 +57,7 @@ Dimensions clipped(Context gtx, const ui::Widget& w) {
 
 }  // namespace
 
-std::string expiryLabel(const base::Time& expiresAt, ui::Time now) {
+std::string expiryLabel(const base::Time& expiresAt, ui::FrameTime now) {
     auto remaining = expiresAt.Sys() - now;
     if (remaining <= remaining.zero()) return "This code has expired.";
     auto left = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
@@ -206,7 +206,7 @@ Dimensions Login::approval(const Ctx& ctx, Context gtx) {
 // The code to compare with the browser's, and the link that copies it.
 Dimensions Login::codeCard(const Ctx& ctx, Context gtx) {
     const std::string& code = ctx.State.Login.UserCode;
-    bool showCopied = copiedAt != ui::Time{} && ctx.Now >= copiedAt && ctx.Now - copiedAt < kCopiedFor;
+    bool showCopied = copiedAt != ui::FrameTime{} && ctx.Now >= copiedAt && ctx.Now - copiedAt < kCopiedFor;
     // "Copied" ends by itself: frames keep coming until it has.
     if (showCopied && gtx.Enabled()) gtx.Source->RequestFrame();
     theme::Style big{std::string(theme::MonoFamily), 30, theme::Bold, theme::TextPrimary, 5};

@@ -9,10 +9,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-base::Time instant(ui::Time t) { return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t)); }
+base::Time instant(ui::FrameTime t) {
+    return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
+}
 
 TEST(LoginWords, ExpiryCountdown) {
-    ui::Time now = ui::Time(std::chrono::seconds(1'750'000'000));
+    ui::FrameTime now = ui::FrameTime(std::chrono::seconds(1'750'000'000));
     struct Case {
         std::chrono::milliseconds left;
         std::string label;

@@ -50,7 +50,7 @@ struct Ctx {
     // Opens the shell's disconnect confirmation; may be empty.
     std::function<void()> confirmDisconnect;
     // The frame's time: every time-dependent text and animation of the frame uses it.
-    ui::Time Now;
+    ui::FrameTime Now;
     Nav* nav = nullptr;
     Runner* runner = nullptr;
 

@@ -26,7 +26,7 @@ void Shell::ShowSettings() {
     page = pageSettings;
 }
 
-Dimensions Shell::Layout(Context gtx, ui::Time now) {
+Dimensions Shell::Layout(Context gtx, ui::FrameTime now) {
     app::State state = Snapshot ? Snapshot() : Ctl ? Ctl->State() : app::initialState();
     Ctx ctx{.Th = Th,
             .Gtx = gtx,

@@ -12,13 +12,13 @@ namespace korvane::gui::ui {
 class Ops;
 class Source;
 
-using Clock = std::chrono::system_clock;
-using Time = Clock::time_point;
+using FrameClock = std::chrono::system_clock;
+using FrameTime = FrameClock::time_point;
 
 struct Context {
     ui::Constraints Constraints;
     ui::Metric Metric;
-    Time Now;
+    FrameTime Now;
     ui::Source* Source = nullptr;  // null: input is disabled for this subtree
     ui::Ops* Ops = nullptr;
 

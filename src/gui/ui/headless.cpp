@@ -41,7 +41,7 @@ void Headless::Click(PointF p) {
     Pointer.Released = true;
 }
 
-const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, Time now) {
+const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, FrameTime now) {
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     if (text_) text_->Commit();

@@ -338,7 +338,7 @@ void Window::Impl::layout(const std::function<void(Context)>& fn) {
         Context gtx;
         gtx.Constraints = Constraints::Exact({int(io.DisplaySize.x), int(io.DisplaySize.y)});
         gtx.Metric = {scale, scale};
-        gtx.Now = Clock::now();
+        gtx.Now = FrameClock::now();
         gtx.Source = &source;
         gtx.Ops = &ops;
         fn(gtx);
