@@ -18,9 +18,9 @@ static void BM_GalleryFrame(benchmark::State& state) {
     (*th)->Prepare({scale, scale});
     gui::ui::Headless hl(int(1280 * scale), int(820 * scale), scale, &(*th)->Shaper);
     gallery::Gallery g(**th);
-    for (int i = 0; i < 5; i++) hl.Frame([&](gui::ui::Context gtx) { g.Frame(gtx); });  // bake fonts, warm caches
+    for (int i = 0; i < 5; i++) hl.Frame([&](gui::ui::LayoutContext gtx) { g.Frame(gtx); });  // bake fonts, warm caches
     for (auto _ : state) {
-        hl.Frame([&](gui::ui::Context gtx) { g.Frame(gtx); });
+        hl.Frame([&](gui::ui::LayoutContext gtx) { g.Frame(gtx); });
     }
     state.SetLabel("scale " + std::to_string(scale).substr(0, 4));
 }

@@ -72,7 +72,7 @@ base::Error window(const base::Context& stop, app::Controller& ctl, gui::screen:
     opts.MinHeight = 620;
     opts.Text = &shell.Th.Shaper;
     bool first = true;
-    auto frame = [&shell, &first](ui::Context gtx) {
+    auto frame = [&shell, &first](ui::LayoutContext gtx) {
         if (std::exchange(first, false)) shell.Th.Prepare(gtx.Metric);
         shell.Layout(gtx, gtx.Now);
     };

@@ -42,7 +42,7 @@ public:
     // From the application's thread: lets Serve return with the status.
     void Finish(int status);
 
-    using Frame = std::function<void(gui::ui::Context)>;
+    using Frame = std::function<void(gui::ui::LayoutContext)>;
     // From the application's thread: opens a window on the main thread that calls frame for every frame.
     // Returns once the window is open, or with the reason it could not be opened.
     base::Result<std::shared_ptr<WindowRef>> Open(gui::ui::WindowOptions opts, Frame frame);

@@ -23,20 +23,20 @@ struct Probe {
 class Gallery {
 public:
     explicit Gallery(gui::theme::Theme& th);
-    void Frame(ui::Context gtx);
+    void Frame(ui::LayoutContext gtx);
     const std::vector<Probe>& Probes() const { return probes_; }
 
 private:
-    ui::Dimensions sidebar(ui::Context gtx);
-    ui::Dimensions middle(ui::Context gtx);
-    ui::Dimensions right(ui::Context gtx);
-    ui::Dimensions hero(ui::Context gtx);
-    ui::Dimensions typography(ui::Context gtx);
-    ui::Dimensions dialogBox(ui::Context gtx);
+    ui::Dimensions sidebar(ui::LayoutContext gtx);
+    ui::Dimensions middle(ui::LayoutContext gtx);
+    ui::Dimensions right(ui::LayoutContext gtx);
+    ui::Dimensions hero(ui::LayoutContext gtx);
+    ui::Dimensions typography(ui::LayoutContext gtx);
+    ui::Dimensions dialogBox(ui::LayoutContext gtx);
     // Lays w out and records where it landed under name.
-    ui::Dimensions probe(ui::Context gtx, const std::string& name, const ui::Widget& w);
+    ui::Dimensions probe(ui::LayoutContext gtx, const std::string& name, const ui::Widget& w);
     // A copy of gtx whose input shows the pressable hovered (and pressed).
-    ui::Context forced(ui::Context gtx, kit::Pressable& p, bool pressed);
+    ui::LayoutContext forced(ui::LayoutContext gtx, kit::Pressable& p, bool pressed);
 
     gui::theme::Theme& th_;
     std::unique_ptr<kit::SearchField> search_;

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         });
     }
     double cpuBefore = 0;
-    base::Error err = w.Run([&](gui::ui::Context gtx) {
+    base::Error err = w.Run([&](gui::ui::LayoutContext gtx) {
         if (shell) {
             shell->Layout(gtx, gtx.Now);
         } else {

@@ -16,7 +16,7 @@ using ui::RectF;
 
 // A widget of a fixed size that registers its rectangle, so tests see where layouts put it.
 Widget box(int w, int h, uint64_t id) {
-    return [=](Context gtx) {
+    return [=](LayoutContext gtx) {
         gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, ui::HitKind::Click, ui::Cursor::Default);
         return Dimensions{{w, h}, 0};
     };
@@ -31,7 +31,7 @@ RectF hitOf(const std::vector<ui::HitRegion>& hits, uint64_t id) {
 
 TEST(Shapes, RoundedCornersAndInsideStrokes) {
     Headless hl(10, 10);
-    hl.Frame([](Context gtx) {
+    hl.Frame([](LayoutContext gtx) {
         struct Case {
             int w, h;
             float r;
@@ -57,7 +57,7 @@ TEST(Shapes, RoundedCornersAndInsideStrokes) {
 TEST(Wrap, CentresGreedyRows) {
     Headless hl(100, 200);
     Dimensions none, wide, three;
-    const auto& hits = hl.Frame([&](Context gtx) {
+    const auto& hits = hl.Frame([&](LayoutContext gtx) {
         gtx.Constraints = {{0, 0}, {100, 200}};
         none = Wrap(gtx, 10, 5, {});
         wide = Wrap(gtx, 10, 5, {box(130, 10, 9)});
@@ -75,7 +75,7 @@ TEST(Wrap, CentresGreedyRows) {
 TEST(Animation, TweenEasesAndPhaseLoops) {
     Headless hl(10, 10);
     ui::FrameTime t0 = ui::FrameClock::now();
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         Tween tw;
         EXPECT_EQ(tw.Towards(gtx, t0, 1, 140ms, false), 1);  // the first call only places it
         EXPECT_EQ(tw.Towards(gtx, t0, 0, 140ms, false), 1);  // no time has passed
@@ -117,10 +117,10 @@ TEST(Pressable, DisabledTakesNothingAndFillsFollowState) {
     Headless hl(100, 100);
     Pressable p;
     p.Disabled = true;
-    auto scene = [&](Context gtx) { p.Layout(gtx, box(50, 50, 0)); };
+    auto scene = [&](LayoutContext gtx) { p.Layout(gtx, box(50, 50, 0)); };
     hl.Frame(scene);
     hl.Click({10, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         EXPECT_FALSE(p.Clicked(gtx));
         EXPECT_FALSE(p.Hovered());
         EXPECT_FALSE(p.Fill(theme::Raised));
@@ -129,13 +129,13 @@ TEST(Pressable, DisabledTakesNothingAndFillsFollowState) {
     p.Disabled = false;
     hl.Frame(scene);
     hl.Hover({10, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         p.Clicked(gtx);
         EXPECT_EQ(p.Fill(theme::Raised), theme::Raised);
         scene(gtx);
     });
     hl.Pointer.Down = hl.Pointer.Clicked = true;
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         p.Clicked(gtx);
         EXPECT_EQ(p.Fill(theme::Raised), theme::Tint(theme::Raised, theme::White, 0.04f));
         scene(gtx);
@@ -150,7 +150,7 @@ protected:
         th = std::move(*t);
         th->Prepare({1, 1});
         hl = std::make_unique<Headless>(400, 400, 1, &th->Shaper);
-        hl->Frame([](Context) {});
+        hl->Frame([](LayoutContext) {});
     }
     std::unique_ptr<theme::Theme> th;
     std::unique_ptr<Headless> hl;
@@ -158,7 +158,7 @@ protected:
 
 TEST_F(KitTest, TilesAddTheirSpacingAndFlagsKeepFourByThree) {
     Dimensions plain, withSub, title, sub, flag20, placeholder;
-    hl->Frame([&](Context gtx) {
+    hl->Frame([&](LayoutContext gtx) {
         gtx.Constraints = {{0, 0}, {300, 400}};
         LocationTile t;
         t.Code = "de";
@@ -184,7 +184,7 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     d.Primary = {"Disconnect", DialogDanger};
     int chosen = 0;
     auto frame = [&] {
-        return hl->Frame([&](Context gtx) {
+        return hl->Frame([&](LayoutContext gtx) {
             if (d.Update(gtx)) chosen++;
             d.Layout(gtx, *th);
         });
@@ -221,9 +221,9 @@ TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
     Scroll s;
     std::vector<ui::PointF> v;
     auto frame = [&](int count) {
-        hl->Frame([&](Context gtx) {
+        hl->Frame([&](LayoutContext gtx) {
             gtx.Constraints = {{100, 0}, {100, 120}};
-            s.Layout(gtx, count, [](Context gtx, int) { return box(100, 30, 0)(gtx); });
+            s.Layout(gtx, count, [](LayoutContext gtx, int) { return box(100, 30, 0)(gtx); });
         });
         v = hl->Vertices();
     };
@@ -242,7 +242,7 @@ TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
 }
 
 TEST_F(KitTest, EdgeFadeBandsOfAShortViewport) {
-    hl->Frame([&](Context gtx) { EdgeFade(gtx, 50, 30, true); });
+    hl->Frame([&](LayoutContext gtx) { EdgeFade(gtx, 50, 30, true); });
     float maxY = 0;
     for (auto p : hl->Vertices()) maxY = std::max(maxY, p.Y);
     EXPECT_EQ(hl->Vertices().size(), 12u * 4);  // twelve 1 px bands
@@ -252,7 +252,7 @@ TEST_F(KitTest, EdgeFadeBandsOfAShortViewport) {
 TEST_F(KitTest, SearchFieldClearEmptiesTheEditor) {
     auto f = NewSearchField("Search country or city");
     f->Editor.SetText("Swi");
-    auto frame = [&] { return hl->Frame([&](Context gtx) { gtx.Constraints.Min = {}; f->Layout(gtx, *th); }); };
+    auto frame = [&] { return hl->Frame([&](LayoutContext gtx) { gtx.Constraints.Min = {}; f->Layout(gtx, *th); }); };
     const auto& hits = frame();
     RectF clear = hitOf(hits, f->Clear.Click.Tag());
     ASSERT_FALSE(clear.Empty());  // shown while there is text
@@ -265,11 +265,11 @@ TEST_F(KitTest, SearchFieldClearEmptiesTheEditor) {
 TEST_F(KitTest, BusyCTATakesNoInput) {
     Pressable p;
     CTA c{&p, "Sign In", true};
-    const auto& hits = hl->Frame([&](Context gtx) { c.Layout(*th, gtx); });
+    const auto& hits = hl->Frame([&](LayoutContext gtx) { c.Layout(*th, gtx); });
     EXPECT_TRUE(p.Disabled);
     EXPECT_TRUE(hitOf(hits, p.Click.Tag()).Empty());
     c.Busy = false;
-    const auto& h2 = hl->Frame([&](Context gtx) { c.Layout(*th, gtx); });
+    const auto& h2 = hl->Frame([&](LayoutContext gtx) { c.Layout(*th, gtx); });
     EXPECT_FALSE(p.Disabled);
     EXPECT_EQ(hitOf(h2, p.Click.Tag()).Max.Y, 54);
 }

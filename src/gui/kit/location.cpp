@@ -13,7 +13,7 @@ using ui::Point;
 
 namespace {
 
-void flagArt(Context gtx, int w, int h, const ui::Image& img) {
+void flagArt(LayoutContext gtx, int w, int h, const ui::Image& img) {
     if (img.Empty()) return;
     ui::ClipShape s = RRect(gtx, w, h, 2);
     {
@@ -25,15 +25,15 @@ void flagArt(Context gtx, int w, int h, const ui::Image& img) {
 
 }  // namespace
 
-Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const ui::VectorIcon& icon, NRGBA tint,
+Dimensions FlagTile(LayoutContext gtx, theme::Theme& th, std::string_view code, const ui::VectorIcon& icon, NRGBA tint,
                     float widthDp) {
     int w = gtx.Dp(widthDp), h = w * 3 / 4;
     if (std::optional<ui::Image> img = flags::Op(code)) {
         flagArt(gtx, w, h, *img);
         return {{w, h}, 0};
     }
-    return Surface{theme::Raised, PanelLift, 1, 2, {}, 0}.Layout(sized(gtx, w, h), [&](Context gtx) {
-        return ui::Align(ui::Direction::Center, gtx, [&](Context gtx) {
+    return Surface{theme::Raised, PanelLift, 1, 2, {}, 0}.Layout(sized(gtx, w, h), [&](LayoutContext gtx) {
+        return ui::Align(ui::Direction::Center, gtx, [&](LayoutContext gtx) {
             if (!code.empty()) {
                 return th.Label(gtx, theme::Mono(0.34f * widthDp).Weighted(theme::Bold).With(theme::TextSecondary).Lines(1),
                                 base::ToUpper(code));
@@ -44,7 +44,7 @@ Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const 
     });
 }
 
-Dimensions LocationTile::Layout(theme::Theme& th, Context gtx) const {
+Dimensions LocationTile::Layout(theme::Theme& th, LayoutContext gtx) const {
     ui::Inset pad = Padding;
     if (pad.Top == 0 && pad.Bottom == 0 && pad.Left == 0 && pad.Right == 0) {
         float v = Subtitle.empty() ? 8 : 9;
@@ -57,28 +57,28 @@ Dimensions LocationTile::Layout(theme::Theme& th, Context gtx) const {
     }
     NRGBA iconTint = IconTint.A == 0 ? theme::TextSecondary : IconTint;
     NRGBA subTint = SubtitleTint.A == 0 ? theme::TextSecondary : SubtitleTint;
-    Widget surface = [&](Context gtx) {
-        return Surface{fill, stroke, 1, 14, pad, 0}.Layout(gtx, [&](Context gtx) {
+    Widget surface = [&](LayoutContext gtx) {
+        return Surface{fill, stroke, 1, 14, pad, 0}.Layout(gtx, [&](LayoutContext gtx) {
             theme::Style words = theme::Callout.Lines(1);
             if (Selected || !Subtitle.empty()) words = words.Weighted(theme::Semibold);
             return Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(gtx, {
-                ui::Rigid([&](Context gtx) {
+                ui::Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     return FlagTile(gtx, th, Code, Icon, iconTint, FlagWidth);
                 }),
                 HSpace(12),
-                ui::Flexed(1, [&](Context gtx) {
+                ui::Flexed(1, [&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     if (Subtitle.empty()) return th.Label(gtx, words, Title);
                     return Flex{ui::Axis::Vertical}.Layout(gtx, {
-                        ui::Rigid([&](Context gtx) { return th.Label(gtx, words, Title); }),
+                        ui::Rigid([&](LayoutContext gtx) { return th.Label(gtx, words, Title); }),
                         VSpace(1),
-                        ui::Rigid([&](Context gtx) {
+                        ui::Rigid([&](LayoutContext gtx) {
                             return th.Label(gtx, theme::Footnote.Sized(12).With(subTint).Lines(1), Subtitle);
                         }),
                     });
                 }),
-                ui::Rigid([&](Context gtx) {
+                ui::Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     if (Live) return Circle(gtx, gtx.Dp(9), theme::Accent);
                     if (Selected) return Tick(gtx);

@@ -16,33 +16,33 @@ namespace {
 RectF box(int w, int h) { return {{0, 0}, {float(w), float(h)}}; }
 }  // namespace
 
-Dimensions Fill(Context gtx, NRGBA color) {
+Dimensions Fill(LayoutContext gtx, NRGBA color) {
     Point m = gtx.Constraints.Max;
     ui::FillRect(*gtx.Ops, box(m.X, m.Y), color);
     return {m, 0};
 }
 
-Dimensions FillRect(Context gtx, int w, int h, NRGBA color) {
+Dimensions FillRect(LayoutContext gtx, int w, int h, NRGBA color) {
     ui::FillRect(*gtx.Ops, box(w, h), color);
     return {{w, h}, 0};
 }
 
-Dimensions Hairline(Context gtx, bool horizontal, int length, NRGBA color) {
+Dimensions Hairline(LayoutContext gtx, bool horizontal, int length, NRGBA color) {
     length = std::max(0, length);
     return horizontal ? FillRect(gtx, length, 1, color) : FillRect(gtx, 1, length, color);
 }
 
-ui::ClipShape RRect(Context gtx, int w, int h, float radiusDp) {
+ui::ClipShape RRect(LayoutContext gtx, int w, int h, float radiusDp) {
     int r = std::min(std::min(w, h) / 2, gtx.Dp(radiusDp));
     return ui::ClipShape::RRect(box(w, h), float(std::max(0, r)));
 }
 
-StrokeGeometry StrokeInsideGeometry(Context gtx, float widthDp) {
+StrokeGeometry StrokeInsideGeometry(LayoutContext gtx, float widthDp) {
     int a = gtx.Dp(widthDp);
     return {float(a) / 2, a};
 }
 
-void StrokeInside(Context gtx, int w, int h, NRGBA color, float radiusDp, float widthDp) {
+void StrokeInside(LayoutContext gtx, int w, int h, NRGBA color, float radiusDp, float widthDp) {
     StrokeGeometry g = StrokeInsideGeometry(gtx, widthDp);
     if (g.width <= 0 || color.A == 0) return;
     // The centre line sits half the width in, with the corner shrunk by as much, so the stroke's outer edge
@@ -52,24 +52,24 @@ void StrokeInside(Context gtx, int w, int h, NRGBA color, float radiusDp, float 
     ui::StrokeRRect(*gtx.Ops, r, std::max(0.0f, outer - g.inset), float(g.width), color);
 }
 
-Dimensions Circle(Context gtx, int diameter, NRGBA color) {
+Dimensions Circle(LayoutContext gtx, int diameter, NRGBA color) {
     ui::FillEllipse(*gtx.Ops, box(diameter, diameter), color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Ring(Context gtx, int diameter, NRGBA color, float width) {
+Dimensions Ring(LayoutContext gtx, int diameter, NRGBA color, float width) {
     int i = int(width / 2);
     ui::StrokeEllipse(*gtx.Ops, {{float(i), float(i)}, {float(diameter - i), float(diameter - i)}}, width, color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Arc(Context gtx, int diameter, NRGBA color, float width, float start, float sweep) {
+Dimensions Arc(LayoutContext gtx, int diameter, NRGBA color, float width, float start, float sweep) {
     float c = float(diameter) / 2;
     ui::StrokeArc(*gtx.Ops, {c, c}, c - width / 2, start, sweep, width, color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Tick(Context gtx) {
+Dimensions Tick(LayoutContext gtx) {
     int d = gtx.Dp(20), g = gtx.Dp(12);
     Circle(gtx, d, theme::Accent);
     float at = float((d - g) / 2);
@@ -77,12 +77,12 @@ Dimensions Tick(Context gtx) {
     return {{d, d}, 0};
 }
 
-Dimensions Veil(Context gtx, float t) { return Fill(gtx, Fade(t)); }
-Dimensions Backdrop(Context gtx) { return Fill(gtx, theme::Background); }
+Dimensions Veil(LayoutContext gtx, float t) { return Fill(gtx, Fade(t)); }
+Dimensions Backdrop(LayoutContext gtx) { return Fill(gtx, theme::Background); }
 
 // ---------------------------------------------------------------------------------------------------------
 
-Dimensions Surface::Layout(Context gtx, const Widget& content) const {
+Dimensions Surface::Layout(LayoutContext gtx, const Widget& content) const {
     int minH = gtx.Dp(MinHeight);
     if (gtx.Constraints.Min.Y < minH) gtx.Constraints.Min.Y = std::min(minH, gtx.Constraints.Max.Y);
     ui::Macro m = ui::Macro::Record(*gtx.Ops);
@@ -104,13 +104,13 @@ Dimensions Surface::Layout(Context gtx, const Widget& content) const {
 
 Surface Card() { return Surface{theme::Panel, theme::Border, 1, 20, {}, 0}; }
 
-Dimensions Dim(Context gtx, const Widget& w, float t) {
+Dimensions Dim(LayoutContext gtx, const Widget& w, float t) {
     Dimensions d = w(gtx);
     if (t < 1) FillRect(gtx, d.Size.X, d.Size.Y, Fade(t));
     return d;
 }
 
-Dimensions Scaled(Context gtx, const Widget& w, float s) {
+Dimensions Scaled(LayoutContext gtx, const Widget& w, float s) {
     if (s == 1) return w(gtx);
     ui::Macro m = ui::Macro::Record(*gtx.Ops);
     Dimensions d = w(gtx);
@@ -119,8 +119,8 @@ Dimensions Scaled(Context gtx, const Widget& w, float s) {
     return d;
 }
 
-Dimensions Stack(Context gtx, int w, int h, std::initializer_list<Widget> widgets) {
-    Context cg = sized(gtx, w, h);
+Dimensions Stack(LayoutContext gtx, int w, int h, std::initializer_list<Widget> widgets) {
+    LayoutContext cg = sized(gtx, w, h);
     for (const Widget& wd : widgets) {
         ui::Macro m = ui::Macro::Record(*gtx.Ops);
         Dimensions d = wd(cg);
@@ -131,7 +131,7 @@ Dimensions Stack(Context gtx, int w, int h, std::initializer_list<Widget> widget
     return {{w, h}, 0};
 }
 
-Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widget>& widgets) {
+Dimensions Wrap(LayoutContext gtx, float gapDp, float rowGapDp, const std::vector<Widget>& widgets) {
     const int gap = gtx.Dp(gapDp), rowGap = gtx.Dp(rowGapDp), W = gtx.Constraints.Max.X;
     struct Item {
         ui::CallOp call;
@@ -139,7 +139,7 @@ Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widg
     };
     std::vector<Item> items;
     items.reserve(widgets.size());
-    Context cg = gtx;
+    LayoutContext cg = gtx;
     cg.Constraints = {{0, 0}, {W, gtx.Constraints.Max.Y}};
     for (const Widget& w : widgets) {
         ui::Macro m = ui::Macro::Record(*gtx.Ops);
@@ -176,16 +176,16 @@ Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widg
 }
 
 ui::FlexChild VSpace(float heightDp) {
-    return ui::Rigid([heightDp](Context gtx) { return Dimensions{{0, gtx.Dp(heightDp)}, 0}; });
+    return ui::Rigid([heightDp](LayoutContext gtx) { return Dimensions{{0, gtx.Dp(heightDp)}, 0}; });
 }
 
 ui::FlexChild HSpace(float widthDp) {
-    return ui::Rigid([widthDp](Context gtx) { return Dimensions{{gtx.Dp(widthDp), 0}, 0}; });
+    return ui::Rigid([widthDp](LayoutContext gtx) { return Dimensions{{gtx.Dp(widthDp), 0}, 0}; });
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
-float Animation::Phase(Context gtx, ui::FrameTime now, Duration period, bool reduceMotion) {
+float Animation::Phase(LayoutContext gtx, ui::FrameTime now, Duration period, bool reduceMotion) {
     if (reduceMotion) return 1;
     if (start == ui::FrameTime{}) start = now;
     if (gtx.Enabled()) gtx.Source->RequestFrame();
@@ -204,7 +204,7 @@ float ease(float v) {
     return 1 - u * u * u;
 }
 
-float Tween::Towards(Context gtx, ui::FrameTime now, float target, Duration duration, bool instant) {
+float Tween::Towards(LayoutContext gtx, ui::FrameTime now, float target, Duration duration, bool instant) {
     if (instant || !settled || duration < Duration(1)) {
         settled = true;
         value = target;

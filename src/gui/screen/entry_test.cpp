@@ -111,7 +111,7 @@ TEST_F(Introduction, AShortWindowScrollsThePageOnly) {
         ui::Headless v(int(910 * scale), int(480 * scale), scale, &theme_->Shaper);
         for (int p : {0, 1, 2}) {
             shell->OnboardingScreen().ShowPage(p);
-            auto hits = v.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+            auto hits = v.Frame([&](ui::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
             bool scrolls = std::any_of(hits.begin(), hits.end(), [](const ui::HitRegion& h) { return h.Kind == ui::HitKind::Scroll; });
             EXPECT_TRUE(scrolls) << p;
             // The main button and the link stay at the bottom of the window, in view.

@@ -42,7 +42,7 @@ protected:
 
     // Draws a frame at the time `now` (the frame's time), with whatever input was set up.
     const std::vector<ui::HitRegion>& draw() {
-        return view.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+        return view.Frame([&](ui::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     }
     const std::vector<ui::HitRegion>& clickAt(ui::PointF p) {
         view.Click(p);

@@ -19,12 +19,12 @@ public:
     // Shows "Copied" as if the code had been copied at t.
     void MarkCopied(ui::FrameTime t) { copiedAt = t; }
 
-  private:
-    Dimensions invitation(const Ctx& ctx, ui::Context gtx);
-    Dimensions approval(const Ctx& ctx, ui::Context gtx);
-    Dimensions codeCard(const Ctx& ctx, ui::Context gtx);
-    Dimensions waitingRow(const Ctx& ctx, ui::Context gtx);
-    Dimensions actions(const Ctx& ctx, ui::Context gtx);
+private:
+    Dimensions invitation(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions approval(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions codeCard(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions waitingRow(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions actions(const Ctx& ctx, ui::LayoutContext gtx);
 
     kit::Pressable signIn;
     kit::Pressable reopen;

@@ -50,7 +50,7 @@ protected:
     }
     std::string clipboard() {
         std::string text;
-        view.Frame([&](ui::Context) { text = ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }, now);
+        view.Frame([&](ui::LayoutContext) { text = ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }, now);
         return text;
     }
 };
@@ -108,7 +108,7 @@ TEST_F(LoginScreen, TextFromTheServiceThatDoesNotFitStaysInTheColumn) {
             ui::Headless v(int(float(w) * scale), int(float(h) * scale), scale, &theme_->Shaper);
             for (const std::string& c : {code, std::string("é\n\t"), std::string()}) {
                 pending(c, uri);
-                auto hits = v.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+                auto hits = v.Frame([&](ui::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
                 float column = std::min(440 * scale, float(w) * scale), left = (float(w) * scale - column) / 2;
                 auto b = buttons(hits);
                 ASSERT_EQ(b.size(), 3u);

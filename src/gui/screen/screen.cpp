@@ -32,12 +32,12 @@ void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, st
     d.Second = std::move(second);
 }
 
-Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
+Dimensions spacer(ui::LayoutContext gtx) { return {gtx.Constraints.Min, 0}; }
 ui::FlexChild filler() { return ui::Flexed(1, spacer); }
 ui::Flex column(ui::Alignment a) { return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
 ui::Flex row(ui::Alignment a) { return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
 
-Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
+Dimensions skeletonBar(int percent, float heightDp, ui::LayoutContext gtx) {
     int maxW = gtx.Constraints.Max.X;
     int w = percent * maxW / 100, h = gtx.Dp(heightDp);
     ui::ClipShape s = kit::RRect(gtx, w, h, 999);
@@ -45,6 +45,6 @@ Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
     return {{maxW, h}, 0};
 }
 
-ui::Context sizedCtx(int width, int height, ui::Context gtx) { return gtx.Exact({width, height}); }
+ui::LayoutContext sizedCtx(int width, int height, ui::LayoutContext gtx) { return gtx.Exact({width, height}); }
 
 }  // namespace korvane::gui::screen

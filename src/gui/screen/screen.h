@@ -42,7 +42,7 @@ struct Runner {
 // The per-frame context of every screen.
 struct Ctx {
     theme::Theme& Th;
-    ui::Context Gtx;
+    ui::LayoutContext Gtx;
     // The snapshot taken at the start of this frame; screens never read the controller's live state.
     const app::State& State;
     // The target of actions; absent when the shell shows a fixed snapshot.
@@ -66,7 +66,7 @@ struct Ctx {
         if (confirmDisconnect) confirmDisconnect();
     }
     // The same context laid out under another toolkit context.
-    Ctx With(ui::Context gtx) const {
+    Ctx With(ui::LayoutContext gtx) const {
         Ctx c = *this;
         c.Gtx = gtx;
         return c;
@@ -85,7 +85,7 @@ void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, st
                   kit::DialogAction primary, kit::DialogAction second);
 
 // Takes no room beyond the minimum constraints: as a flexed child it is an empty filler.
-Dimensions spacer(ui::Context gtx);
+Dimensions spacer(ui::LayoutContext gtx);
 // A flexed spacer: pushes its neighbours apart.
 ui::FlexChild filler();
 // A vertical flex, free space at the end, the children placed across by a.
@@ -95,9 +95,9 @@ ui::Flex row(ui::Alignment a = ui::Alignment::Middle);
 
 // A left-aligned pill-shaped bar of percent × the maximum width ÷ 100 px by height dp, filled Raised; its
 // dimensions are the full maximum width by the bar's height.
-Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx);
+Dimensions skeletonBar(int percent, float heightDp, ui::LayoutContext gtx);
 
 // A copy of gtx whose constraints are exactly width × height px.
-ui::Context sizedCtx(int width, int height, ui::Context gtx);
+ui::LayoutContext sizedCtx(int width, int height, ui::LayoutContext gtx);
 
 }  // namespace korvane::gui::screen

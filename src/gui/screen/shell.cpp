@@ -6,7 +6,7 @@
 namespace korvane::gui::screen {
 
 using app::Route;
-using ui::Context;
+using ui::LayoutContext;
 
 Shell::Shell(theme::Theme& th, std::shared_ptr<app::Controller> ctl)
     : Th(th), Ctl(std::move(ctl)), sidebar(NewSidebar()) {
@@ -26,7 +26,7 @@ void Shell::ShowSettings() {
     page = pageSettings;
 }
 
-Dimensions Shell::Layout(Context gtx, ui::FrameTime now) {
+Dimensions Shell::Layout(LayoutContext gtx, ui::FrameTime now) {
     app::State state = Snapshot ? Snapshot() : Ctl ? Ctl->State() : app::initialState();
     Ctx ctx{.Th = Th,
             .Gtx = gtx,
@@ -50,7 +50,7 @@ Dimensions Shell::Layout(Context gtx, ui::FrameTime now) {
 }
 
 Dimensions Shell::mainScreen(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     // Dialogs read their input first, so an Escape press closes an open one and goes no further.
     if (disconnect.Update(gtx)) do_(ctx, [](app::Controller& c, const base::Context& bg) { c.Disconnect(bg); });
     settings.updateDialogs(ctx);
@@ -61,9 +61,9 @@ Dimensions Shell::mainScreen(const Ctx& ctx) {
     } else {
         int side = gtx.Dp(272), height = gtx.Constraints.Max.Y;
         ui::Flex{ui::Axis::Horizontal}.Layout(gtx, {
-            ui::Rigid([&](Context gtx) { return sidebar->Layout(ctx.With(sizedCtx(side, height, gtx))); }),
-            ui::Rigid([&](Context gtx) { return kit::Hairline(gtx, false, height, theme::Border); }),
-            ui::Flexed(1, [&](Context gtx) { return home.Layout(ctx.With(gtx)); }),
+            ui::Rigid([&](LayoutContext gtx) { return sidebar->Layout(ctx.With(sizedCtx(side, height, gtx))); }),
+            ui::Rigid([&](LayoutContext gtx) { return kit::Hairline(gtx, false, height, theme::Border); }),
+            ui::Flexed(1, [&](LayoutContext gtx) { return home.Layout(ctx.With(gtx)); }),
         });
     }
     disconnect.Layout(gtx, Th);
@@ -72,7 +72,7 @@ Dimensions Shell::mainScreen(const Ctx& ctx) {
 }
 
 void Shell::shortcuts(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     if (!gtx.Enabled()) return;
     ui::Source& in = *gtx.Source;
     ui::KeyEvent ev;

@@ -52,7 +52,7 @@ protected:
     }
 
     const std::vector<HitRegion>& frame() {
-        return hl.Frame([&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); });
+        return hl.Frame([&](ui::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); });
     }
     // A key pressed and released before the next frame, which is then drawn.
     const std::vector<HitRegion>& press(std::string name, uint8_t mods = ui::ModNone) {
@@ -237,7 +237,7 @@ TEST_F(ShellTest, CatalogueErrorOffersTryAgain) {
 TEST_F(ShellTest, SidebarIsExactly272dpAtEveryScale) {
     for (float scale : {1.0f, 1.5f, 2.0f}) {
         ui::Headless h(int(1120 * scale), int(740 * scale), scale, &th->Shaper);
-        auto hits = h.Frame([&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); });
+        auto hits = h.Frame([&](ui::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); });
         float right = 0;
         for (const auto& r : pressables(hits, 0, 300 * scale)) right = std::max(right, r.Max.X);
         // The sidebar's cards end 12 dp before its edge.
@@ -254,7 +254,7 @@ TEST_F(ShellTest, TinyWindowsStillLayOut) {
     for (float scale : {1.0f, 1.5f}) {
         for (Size sz : sizes) {
             ui::Headless h(sz.w, sz.h, scale, &th->Shaper);
-            auto draw = [&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); };
+            auto draw = [&](ui::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); };
             h.Frame(draw);
             shell->ConfirmDisconnect();
             h.Frame(draw);

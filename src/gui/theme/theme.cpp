@@ -43,7 +43,7 @@ base::Result<std::unique_ptr<Theme>> New() {
     return th;
 }
 
-ui::LabelStyle Theme::plain(const ui::Context& gtx, const Style& s) const {
+ui::LabelStyle Theme::plain(const ui::LayoutContext& gtx, const Style& s) const {
     ui::LabelStyle ls;
     ls.Font = s.Font();
     ls.Size = float(gtx.Sp(s.Size));
@@ -54,18 +54,18 @@ ui::LabelStyle Theme::plain(const ui::Context& gtx, const Style& s) const {
     return ls;
 }
 
-ui::Dimensions Theme::Label(ui::Context gtx, const Style& style, std::string_view text) {
+ui::Dimensions Theme::Label(ui::LayoutContext gtx, const Style& style, std::string_view text) {
     if (style.Tracking != 0) return tracked(gtx, style, text);  // NaN counts as not 0
     return ui::Label(gtx, Shaper, plain(gtx, style), text);
 }
 
 // Letter-spaced text: each code point laid out alone and placed side by side with the tracking between.
-ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view text) {
+ui::Dimensions Theme::tracked(ui::LayoutContext gtx, const Style& s, std::string_view text) {
     const int gap = gtx.Sp(s.Tracking);
     ui::LabelStyle ls = plain(gtx, s);
     ls.MaxLines = 1;
     ls.Align = ui::TextAlign::Start;
-    ui::Context cg = gtx;
+    ui::LayoutContext cg = gtx;
     cg.Constraints = {{0, 0}, {1 << 20, 1 << 20}};
 
     std::vector<std::string_view> cps;
@@ -96,7 +96,7 @@ ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view 
 }
 
 ui::Widget Theme::MarkLayout(float sizeDp) {
-    return [this, sizeDp](ui::Context gtx) {
+    return [this, sizeDp](ui::LayoutContext gtx) {
         int s = gtx.Dp(sizeDp);
         if (Mark.Width() > 0 && Mark.Height() > 0) {
             ui::PaintImage(*gtx.Ops, Mark, {{0, 0}, {float(s), float(s)}});

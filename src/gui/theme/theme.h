@@ -97,15 +97,15 @@ public:
     std::atomic<bool> ReduceMotion = false;
 
     // Lays out and paints text in the style under gtx's constraints; letter-spaced when Tracking is not 0.
-    ui::Dimensions Label(ui::Context gtx, const Style& style, std::string_view text);
+    ui::Dimensions Label(ui::LayoutContext gtx, const Style& style, std::string_view text);
     // The brand mark as a square of size dp.
     ui::Widget MarkLayout(float sizeDp);
     // Asks the shaper to bake every style's font at this metric before the first frame.
     void Prepare(ui::Metric m);
 
 private:
-    ui::LabelStyle plain(const ui::Context& gtx, const Style& s) const;
-    ui::Dimensions tracked(ui::Context gtx, const Style& s, std::string_view text);
+    ui::LabelStyle plain(const ui::LayoutContext& gtx, const Style& s) const;
+    ui::Dimensions tracked(ui::LayoutContext gtx, const Style& s, std::string_view text);
 };
 
 // Builds the theme from the embedded faces and mark. Errors: "parse GeistMono-Regular: …",

@@ -64,8 +64,8 @@ TEST_F(ThemeTest, EmbedsTheMarkAndResolvesFamilies) {
 TEST_F(ThemeTest, TrackedLabelsPlaceCodePointsApart) {
     ui::Headless hl(600, 200, 1, &th->Shaper);
     ui::Dimensions empty, eyebrow, plain, title, titleUntracked;
-    hl.Frame([](ui::Context) {});  // bakes the prepared sizes
-    hl.Frame([&](ui::Context gtx) {
+    hl.Frame([](ui::LayoutContext) {});  // bakes the prepared sizes
+    hl.Frame([&](ui::LayoutContext gtx) {
         gtx.Constraints.Min = {};
         empty = th->Label(gtx, Eyebrow, "");
         eyebrow = th->Label(gtx, Eyebrow, "ABC");

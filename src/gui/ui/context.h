@@ -15,7 +15,7 @@ class Source;
 using FrameClock = std::chrono::system_clock;
 using FrameTime = FrameClock::time_point;
 
-struct Context {
+struct LayoutContext {
     ui::Constraints Constraints;
     ui::Metric Metric;
     FrameTime Now;
@@ -27,19 +27,19 @@ struct Context {
     // Whether an input source is present and enabled.
     bool Enabled() const;
     // A copy without input: widgets laid out with it draw but take no input.
-    Context Disabled() const {
-        Context c = *this;
+    LayoutContext Disabled() const {
+        LayoutContext c = *this;
         c.Source = nullptr;
         return c;
     }
     // A copy whose constraints are exactly size.
-    Context Exact(Point size) const {
-        Context c = *this;
+    LayoutContext Exact(Point size) const {
+        LayoutContext c = *this;
         c.Constraints = ui::Constraints::Exact(size);
         return c;
     }
 };
 
-using Widget = std::function<Dimensions(Context)>;
+using Widget = std::function<Dimensions(LayoutContext)>;
 
 }  // namespace korvane::gui::ui

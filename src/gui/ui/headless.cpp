@@ -41,7 +41,7 @@ void Headless::Click(PointF p) {
     Pointer.Released = true;
 }
 
-const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, FrameTime now) {
+const std::vector<HitRegion>& Headless::Frame(const std::function<void(LayoutContext)>& fn, FrameTime now) {
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     if (text_) text_->Commit();
@@ -64,7 +64,7 @@ const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
     {
         Ops ops(ImGui::GetWindowDrawList(), {{0, 0}, {float(w_), float(h_)}});
-        Context gtx;
+        LayoutContext gtx;
         gtx.Constraints = Constraints::Exact({w_, h_});
         gtx.Metric = {scale_, scale_};
         gtx.Now = now;

@@ -36,7 +36,7 @@ public:
     bool Enter = false;
 
     // Runs one frame: fn draws under constraints exactly the viewport. Returns the frame's hit regions.
-    const std::vector<HitRegion>& Frame(const std::function<void(Context)>& fn,
+    const std::vector<HitRegion>& Frame(const std::function<void(LayoutContext)>& fn,
                                         FrameTime now = FrameClock::now());
     // The vertices the last frame draws, in window pixels, in drawing order.
     std::vector<PointF> Vertices() const;

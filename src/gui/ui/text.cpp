@@ -369,7 +369,7 @@ void ellipsize(const ImFont* font, float size, float maxW, Line line, std::strin
 
 }  // namespace
 
-Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
+Dimensions Label(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
     ImFont* font = shaper.FontFor(style.Font, style.Size);
     if (!font || style.Size <= 0) return {gtx.Constraints.Min, 0};
     shaper.Cover(font, text);

@@ -118,6 +118,6 @@ private:
 // anywhere in a word longer than the line), honours newlines, aligns each line within the wider of the
 // text and the minimum width, and cuts at MaxLines with "…". Returns the text's size within the
 // constraints and the baseline of its first line.
-Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text);
+Dimensions Label(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, std::string_view text);
 
 }  // namespace korvane::gui::ui
