@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "gui/flags/flags.h"
 #include "gui/icons/icons.h"
-#include "gui/ui/input.h"
+#include "gui/toolkit/input.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,11 +14,11 @@ namespace theme = gui::theme;
 namespace icons = gui::icons;
 using kit::HSpace;
 using kit::VSpace;
-using ui::LayoutContext;
-using ui::Dimensions;
-using ui::Flex;
-using ui::Point;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Dimensions;
+using toolkit::Flex;
+using toolkit::Point;
+using toolkit::Rigid;
 
 namespace {
 
@@ -35,9 +35,9 @@ std::string nameOf(const std::string& code) {
     return it != kNames.end() ? it->second : base::ToUpper(code);
 }
 
-constexpr auto Vertical = ui::Axis::Vertical;
-Flex row(ui::Alignment a = ui::Alignment::Middle) { return Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{Vertical, ui::Spacing::End, a}; }
+constexpr auto Vertical = toolkit::Axis::Vertical;
+Flex row(toolkit::Alignment a = toolkit::Alignment::Middle) { return Flex{toolkit::Axis::Horizontal, toolkit::Spacing::End, a}; }
+Flex column(toolkit::Alignment a = toolkit::Alignment::Start) { return Flex{Vertical, toolkit::Spacing::End, a}; }
 
 }  // namespace
 
@@ -60,10 +60,10 @@ Gallery::Gallery(theme::Theme& th) : th_(th), search_(kit::NewSearchField("Searc
 }
 
 LayoutContext Gallery::forced(LayoutContext gtx, kit::Pressable& p, bool pressed) {
-    if (forcedUsed_ == forcedSources_.size()) forcedSources_.push_back(std::make_unique<ui::Source>());
-    ui::Source& s = *forcedSources_[forcedUsed_++];
-    ui::HitRegion everywhere{{{-1e6f, -1e6f}, {1e6f, 1e6f}}, p.Click.Tag(), ui::HitKind::Click, ui::Cursor::Hand};
-    ui::Source::Pointer ptr;
+    if (forcedUsed_ == forcedSources_.size()) forcedSources_.push_back(std::make_unique<toolkit::Source>());
+    toolkit::Source& s = *forcedSources_[forcedUsed_++];
+    toolkit::HitRegion everywhere{{{-1e6f, -1e6f}, {1e6f, 1e6f}}, p.Click.Tag(), toolkit::HitKind::Click, toolkit::Cursor::Hand};
+    toolkit::Source::Pointer ptr;
     ptr.Pos = {0, 0};
     ptr.Down = pressed;
     ptr.Clicked = pressed;
@@ -72,8 +72,8 @@ LayoutContext Gallery::forced(LayoutContext gtx, kit::Pressable& p, bool pressed
     return gtx;
 }
 
-Dimensions Gallery::probe(LayoutContext gtx, const std::string& name, const ui::Widget& w) {
-    uint64_t tag = ui::NewTag();
+Dimensions Gallery::probe(LayoutContext gtx, const std::string& name, const toolkit::Widget& w) {
+    uint64_t tag = toolkit::NewTag();
     probeTags_[tag] = name;
     Dimensions d = w(gtx);
     gtx.Ops->AddMarker(tag, {0, 0});
@@ -87,14 +87,14 @@ void Gallery::Frame(LayoutContext gtx) {
     if (frame_++ == 1) search_->Focus(gtx);
     kit::Backdrop(gtx);
     auto vline = [](LayoutContext gtx) { return kit::Hairline(gtx, false, gtx.Constraints.Max.Y, theme::Border); };
-    row(ui::Alignment::Start).Layout(gtx, {
+    row(toolkit::Alignment::Start).Layout(gtx, {
         Rigid([&](LayoutContext gtx) {
             int w = gtx.Dp(272);
             gtx.Constraints = {{w, gtx.Constraints.Max.Y}, {w, gtx.Constraints.Max.Y}};
             return sidebar(gtx);
         }),
         Rigid(vline),
-        ui::Flexed(1, [&](LayoutContext gtx) { return middle(gtx); }),
+        toolkit::Flexed(1, [&](LayoutContext gtx) { return middle(gtx); }),
         Rigid(vline),
         Rigid([&](LayoutContext gtx) {
             int w = gtx.Dp(400);
@@ -104,8 +104,8 @@ void Gallery::Frame(LayoutContext gtx) {
     });
     // Where the probes landed (markers come in pairs: top-left, bottom-right).
     probes_.clear();
-    std::map<uint64_t, std::vector<ui::PointF>> seen;
-    for (const ui::Marker& m : gtx.Ops->Markers()) {
+    std::map<uint64_t, std::vector<toolkit::PointF>> seen;
+    for (const toolkit::Marker& m : gtx.Ops->Markers()) {
         if (probeTags_.contains(m.Id)) seen[m.Id].push_back(m.Pos);
     }
     for (auto& [tag, pts] : seen) {
@@ -117,19 +117,19 @@ void Gallery::Frame(LayoutContext gtx) {
 // The sidebar: search, recommended, every flag in a scrolling list, the settings row.
 
 Dimensions Gallery::sidebar(LayoutContext gtx) {
-    return ui::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
-                return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return search_->Layout(gtx, th_); });
+                return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return search_->Layout(gtx, th_); });
             }),
             VSpace(12),
-            ui::Flexed(1, [&](LayoutContext gtx) {
+            toolkit::Flexed(1, [&](LayoutContext gtx) {
                 int n = int(codes_.size()) + 2;
                 return list_.Layout(gtx, n, [&](LayoutContext gtx, int i) {
-                    return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) -> Dimensions {
+                    return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) -> Dimensions {
                         auto header = [&](const char* text) {
                             return Rigid([&th = th_, text](LayoutContext gtx) {
-                                return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
+                                return toolkit::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
                             });
                         };
                         if (i == 0) {
@@ -160,7 +160,7 @@ Dimensions Gallery::sidebar(LayoutContext gtx) {
                         LayoutContext cg = gtx;
                         if (code == "am") cg = forced(gtx, p, false);
                         if (code == "ao") cg = forced(gtx, p, true);
-                        return ui::Inset{0, 2, 0, 0}.Layout(cg, [&](LayoutContext gtx) {
+                        return toolkit::Inset{0, 2, 0, 0}.Layout(cg, [&](LayoutContext gtx) {
                             if (t.Selected) return probe(gtx, "selected-tile", [&](LayoutContext gtx) { return t.Layout(th_, gtx); });
                             return t.Layout(th_, gtx);
                         });
@@ -169,7 +169,7 @@ Dimensions Gallery::sidebar(LayoutContext gtx) {
             }),
             VSpace(8),
             Rigid([&](LayoutContext gtx) {
-                return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
+                return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
                     kit::Row r;
                     r.Press = &plainRow_;
                     r.Icon = icons::Gear;
@@ -200,7 +200,7 @@ Dimensions Gallery::hero(LayoutContext gtx) {
         [&](LayoutContext gtx) { return kit::ConnectArc(gtx, size - gtx.Dp(8), theme::Border, true, 0, phase); },
         [&](LayoutContext gtx) {
             gtx.Constraints.Min = {};
-            return column(ui::Alignment::Middle).Layout(gtx, {
+            return column(toolkit::Alignment::Middle).Layout(gtx, {
                 Rigid([&](LayoutContext gtx) { return kit::Icon(gtx, icons::Power, theme::Accent, 40); }),
                 VSpace(8),
                 Rigid([&](LayoutContext gtx) {
@@ -215,10 +215,10 @@ Dimensions Gallery::middle(LayoutContext gtx) {
     auto details = [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
-                auto chip = [&](const char* l, const char* v, ui::NRGBA c) {
-                    return ui::Flexed(1, [=, this](LayoutContext gtx) { return kit::StatChip(gtx, th_, l, v, c); });
+                auto chip = [&](const char* l, const char* v, toolkit::NRGBA c) {
+                    return toolkit::Flexed(1, [=, this](LayoutContext gtx) { return kit::StatChip(gtx, th_, l, v, c); });
                 };
-                return row(ui::Alignment::Start).Layout(gtx, {chip("Download", "12.4 MB", theme::TextPrimary), HSpace(10),
+                return row(toolkit::Alignment::Start).Layout(gtx, {chip("Download", "12.4 MB", theme::TextPrimary), HSpace(10),
                                                               chip("Upload", "3.1 MB", theme::TextPrimary), HSpace(10),
                                                               chip("Latency", "24 ms", theme::Accent)});
             }),
@@ -239,12 +239,12 @@ Dimensions Gallery::middle(LayoutContext gtx) {
             }),
             VSpace(12),
             Rigid([&](LayoutContext gtx) {
-                kit::Surface s{theme::Panel, theme::Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, ui::Inset::Uniform(12), 0};
+                kit::Surface s{theme::Panel, theme::Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, toolkit::Inset::Uniform(12), 0};
                 return s.Layout(gtx, [&](LayoutContext gtx) {
-                    return row(ui::Alignment::Start).Layout(gtx, {
+                    return row(toolkit::Alignment::Start).Layout(gtx, {
                         Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 18); }),
                         HSpace(10),
-                        ui::Flexed(1, [&](LayoutContext gtx) {
+                        toolkit::Flexed(1, [&](LayoutContext gtx) {
                             return th_.Label(gtx, theme::Footnote.Weighted(theme::Medium),
                                              "The service stopped answering. Korvane keeps trying — check that it’s running…");
                         }),
@@ -276,7 +276,7 @@ Dimensions Gallery::middle(LayoutContext gtx) {
     };
     auto heroColumn = [&](LayoutContext gtx) {
         gtx.Constraints.Min.X = 0;
-        return column(ui::Alignment::Middle).Layout(gtx, {
+        return column(toolkit::Alignment::Middle).Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
                 return th_.Label(gtx, theme::Eyebrow.Sized(13).Weighted(theme::Medium).Tracked(2).With(theme::TextTertiary)
                                          .Lines(1), "STATUS");
@@ -300,7 +300,7 @@ Dimensions Gallery::middle(LayoutContext gtx) {
                 theme::Style s{std::string(theme::SansFamily), 24, theme::Semibold, theme::TextPrimary, -0.3f, 0, {}, 1};
                 return probe(gtx, "title-text", [&](LayoutContext gtx) { return th_.Label(gtx, s, "Korvane"); });
             }),
-            ui::Flexed(1, [](LayoutContext gtx) { return Dimensions{gtx.Constraints.Min, 0}; }),
+            toolkit::Flexed(1, [](LayoutContext gtx) { return Dimensions{gtx.Constraints.Min, 0}; }),
             Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(forced(gtx, glassHover_, false), glassHover_, icons::Lock, 38); }),
             HSpace(10),
             Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(gtx, glass_, icons::Person, 38); }),
@@ -308,7 +308,7 @@ Dimensions Gallery::middle(LayoutContext gtx) {
     };
     auto ctas = [&](LayoutContext gtx) {
         auto cta = [&](kit::Pressable* p, const char* title, bool busy, bool hover) {
-            return ui::Flexed(1, [=, this](LayoutContext gtx) {
+            return toolkit::Flexed(1, [=, this](LayoutContext gtx) {
                 kit::CTA c{p, title, busy};
                 gtx.Constraints.Min.X = gtx.Constraints.Max.X;
                 return c.Layout(th_, hover ? forced(gtx, *p, false) : gtx);
@@ -317,17 +317,17 @@ Dimensions Gallery::middle(LayoutContext gtx) {
         return row().Layout(gtx, {cta(&cta_, "Sign In", false, false), HSpace(10), cta(&ctaHover_, "Sign In", false, true),
                                   HSpace(10), cta(&ctaBusy_, "Signing In", true, false)});
     };
-    return ui::Inset{12, 16, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{12, 16, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             Rigid(topBar),
             VSpace(18),
             Rigid([&](LayoutContext gtx) {
-                return row(ui::Alignment::Start).Layout(gtx, {Rigid(heroColumn), HSpace(24), ui::Flexed(1, details)});
+                return row(toolkit::Alignment::Start).Layout(gtx, {Rigid(heroColumn), HSpace(24), toolkit::Flexed(1, details)});
             }),
             VSpace(20),
             Rigid(ctas),
             VSpace(20),
-            ui::Flexed(1, [&](LayoutContext gtx) { return typography(gtx); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return typography(gtx); }),
         });
     });
 }
@@ -346,12 +346,12 @@ Dimensions Gallery::typography(LayoutContext gtx) {
         });
     };
     auto swatches = [&](LayoutContext gtx) {
-        const ui::VectorIcon* all[] = {&icons::Power, &icons::Shield, &icons::Lock, &icons::Check, &icons::Search,
+        const toolkit::VectorIcon* all[] = {&icons::Power, &icons::Shield, &icons::Lock, &icons::Check, &icons::Search,
                                         &icons::Gear, &icons::Person, &icons::Cross, &icons::ChevronRight, &icons::Alert,
                                         &icons::ArrowBack, &icons::OpenInNew, &icons::Refresh, &icons::VerifiedUser,
                                         &icons::Autorenew, &icons::ExitToApp, &icons::SystemUpdate, &icons::Info, &icons::Help};
-        std::vector<ui::Widget> glyphs;
-        for (const ui::VectorIcon* ic : all) {
+        std::vector<toolkit::Widget> glyphs;
+        for (const toolkit::VectorIcon* ic : all) {
             glyphs.push_back([ic](LayoutContext gtx) { return kit::Icon(gtx, *ic, theme::TextSecondary, 18); });
         }
         return column().Layout(gtx, {
@@ -391,35 +391,35 @@ Dimensions Gallery::typography(LayoutContext gtx) {
                     }),
                     HSpace(10),
                     Rigid([&](LayoutContext gtx) {
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Ellipse({{0, 0}, {float(s), float(s)}}));
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Ellipse({{0, 0}, {float(s), float(s)}}));
                         return kit::FlagTile(gtx, th_, "br", {}, {}, 64);
                     }),
                     HSpace(10),
                     Rigid([&](LayoutContext gtx) {
-                        ui::PointF tri[] = {{0, float(s)}, {float(s) / 2, 0}, {float(s), float(s)}};
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Path(tri));
+                        toolkit::PointF tri[] = {{0, float(s)}, {float(s) / 2, 0}, {float(s), float(s)}};
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Path(tri));
                         kit::FillRect(gtx, s, s, theme::Accent);
                         return Dimensions{{s, s}, 0};
                     }),
                     HSpace(10),
                     Rigid([&](LayoutContext gtx) {
-                        ui::PointF zig[] = {{4, float(s) - 4}, {float(s) / 3, 8}, {2 * float(s) / 3, float(s) - 8}, {float(s) - 4, 4}};
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Stroke(zig, float(gtx.Dp(6)), false));
+                        toolkit::PointF zig[] = {{4, float(s) - 4}, {float(s) / 3, 8}, {2 * float(s) / 3, float(s) - 8}, {float(s) - 4, 4}};
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Stroke(zig, float(gtx.Dp(6)), false));
                         return kit::FlagTile(gtx, th_, "us", {}, {}, 64);
                     }),
                 });
             }),
         });
     };
-    return row(ui::Alignment::Start).Layout(gtx, {Rigid(samples), HSpace(28), ui::Flexed(1, swatches)});
+    return row(toolkit::Alignment::Start).Layout(gtx, {Rigid(samples), HSpace(28), toolkit::Flexed(1, swatches)});
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The right column: settings sections, links, an open dialog.
 
 Dimensions Gallery::right(LayoutContext gtx) {
-    auto rowOf = [&](kit::Pressable* p, const ui::VectorIcon& icon, const char* title, const char* sub, const char* value,
-                     bool chevron, bool external, bool danger, int force) -> ui::Widget {
+    auto rowOf = [&](kit::Pressable* p, const toolkit::VectorIcon& icon, const char* title, const char* sub, const char* value,
+                     bool chevron, bool external, bool danger, int force) -> toolkit::Widget {
         return [=, this, &icon](LayoutContext gtx) {
             kit::Row r;
             r.Press = p;
@@ -435,7 +435,7 @@ Dimensions Gallery::right(LayoutContext gtx) {
         };
     };
     auto divider = [](LayoutContext gtx) { return kit::RowDivider(gtx, 56); };
-    return ui::Inset{16, 16, 20, 20}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{16, 16, 20, 20}.Layout(gtx, [&](LayoutContext gtx) {
         gtx.Constraints.Min.X = gtx.Constraints.Max.X;
         return column().Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
@@ -468,7 +468,7 @@ Dimensions Gallery::right(LayoutContext gtx) {
                     }),
                 });
             }),
-            ui::Flexed(1, [&](LayoutContext gtx) { return dialogBox(gtx); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return dialogBox(gtx); }),
         });
     });
 }
@@ -477,7 +477,7 @@ Dimensions Gallery::dialogBox(LayoutContext gtx) {
     // The dialog covers what it is given: here a framed area standing in for the window.
     Point max = gtx.Constraints.Max;
     return kit::Surface{theme::Background, theme::Border, 1, 14, {}, 0}.Layout(gtx.Exact(max), [&](LayoutContext gtx) {
-        ui::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
+        toolkit::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
             return th_.Label(gtx, theme::Callout.With(theme::TextSecondary), "Content beneath an open dialog: the scrim covers it.");
         });
         dialog_.Update(gtx);

@@ -17,7 +17,7 @@ struct DialogAction {
 
 class Dialog {
 public:
-    ui::VectorIcon Icon;  // may be empty
+    toolkit::VectorIcon Icon;  // may be empty
     NRGBA IconTint;       // alpha 0: Accent
     std::string Title, Message;
     DialogAction Primary, Second;  // Second with an empty title is not shown
@@ -39,10 +39,10 @@ private:
 
 class Scroll {
 public:
-    ui::List List;
+    toolkit::List List;
     bool Overflowed = false;  // set by every Layout
 
-    using Element = ui::List::Element;
+    using Element = toolkit::List::Element;
     // The list with a fade at each edge that has more beyond it and a position thumb, when it overflows.
     Dimensions Layout(LayoutContext gtx, int count, const Element& element);
     // The widget centred in the available space, or scrolling from the top when taller than it.
@@ -54,7 +54,7 @@ void EdgeFade(LayoutContext gtx, int width, int height, bool top);
 
 class SearchField {
 public:
-    ui::Editor Editor;
+    toolkit::Editor Editor;
     Pressable Clear;
     std::string Hint;
     float Height = 44;  // dp

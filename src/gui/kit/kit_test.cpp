@@ -2,7 +2,7 @@
 #include "gui/kit/dialog.h"
 #include "gui/kit/location.h"
 #include "gui/kit/status.h"
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@ namespace korvane::gui::kit {
 namespace {
 
 using namespace std::chrono_literals;
-using ui::Headless;
-using ui::Point;
-using ui::RectF;
+using toolkit::Headless;
+using toolkit::Point;
+using toolkit::RectF;
 
 // A widget of a fixed size that registers its rectangle, so tests see where layouts put it.
 Widget box(int w, int h, uint64_t id) {
     return [=](LayoutContext gtx) {
-        gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, ui::HitKind::Click, ui::Cursor::Default);
+        gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, toolkit::HitKind::Click, toolkit::Cursor::Default);
         return Dimensions{{w, h}, 0};
     };
 }
 
-RectF hitOf(const std::vector<ui::HitRegion>& hits, uint64_t id) {
+RectF hitOf(const std::vector<toolkit::HitRegion>& hits, uint64_t id) {
     for (const auto& h : hits) {
         if (h.Id == id) return h.Rect;
     }
@@ -74,7 +74,7 @@ TEST(Wrap, CentresGreedyRows) {
 
 TEST(Animation, TweenEasesAndPhaseLoops) {
     Headless hl(10, 10);
-    ui::FrameTime t0 = ui::FrameClock::now();
+    toolkit::FrameTime t0 = toolkit::FrameClock::now();
     hl.Frame([&](LayoutContext gtx) {
         Tween tw;
         EXPECT_EQ(tw.Towards(gtx, t0, 1, 140ms, false), 1);  // the first call only places it
@@ -87,7 +87,7 @@ TEST(Animation, TweenEasesAndPhaseLoops) {
 
         Animation a;
         EXPECT_EQ(a.Phase(gtx, t0, 1s, true), 1);
-        EXPECT_EQ(a.start, ui::FrameTime{});
+        EXPECT_EQ(a.start, toolkit::FrameTime{});
         EXPECT_EQ(a.Phase(gtx, t0, 1s, false), 0);
         EXPECT_FLOAT_EQ(a.Phase(gtx, t0 + 2250ms, 1s, false), 0.25f);
         a.Reset();
@@ -192,7 +192,7 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     d.Open();
     const auto& hits = frame();
     int clickables = 0;
-    for (const auto& h : hits) clickables += h.Kind == ui::HitKind::Click;
+    for (const auto& h : hits) clickables += h.Kind == toolkit::HitKind::Click;
     EXPECT_EQ(clickables, 2);  // the scrim and one button: no second action
     hl->Click({5, 5});         // the scrim
     frame();
@@ -204,13 +204,13 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     hl->Click({200, 200});  // the card, between its texts: nothing happens
     frame();
     EXPECT_TRUE(d.Showing());
-    hl->Keys = {{"Escape", ui::ModNone, true}};
+    hl->Keys = {{"Escape", toolkit::ModNone, true}};
     frame();
     EXPECT_FALSE(d.Showing());
 
     d.Open();
     const auto& h2 = frame();
-    ui::RectF button = h2.back().Rect;  // the last region is the primary button
+    toolkit::RectF button = h2.back().Rect;  // the last region is the primary button
     hl->Click({(button.Min.X + button.Max.X) / 2, (button.Min.Y + button.Max.Y) / 2});
     frame();
     EXPECT_EQ(chosen, 1);
@@ -219,7 +219,7 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
 
 TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
     Scroll s;
-    std::vector<ui::PointF> v;
+    std::vector<toolkit::PointF> v;
     auto frame = [&](int count) {
         hl->Frame([&](LayoutContext gtx) {
             gtx.Constraints = {{100, 0}, {100, 120}};
@@ -233,12 +233,12 @@ TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
     frame(20);
     EXPECT_TRUE(s.Overflowed);
     auto any = [&](auto pred) { return std::any_of(v.begin(), v.end(), pred); };
-    EXPECT_FALSE(any([](ui::PointF p) { return p.Y < 10 && p.X < 50; }));  // at the top: no top fade
-    EXPECT_TRUE(any([](ui::PointF p) { return p.Y > 110 && p.X < 50; }));  // the bottom fade
+    EXPECT_FALSE(any([](toolkit::PointF p) { return p.Y < 10 && p.X < 50; }));  // at the top: no top fade
+    EXPECT_TRUE(any([](toolkit::PointF p) { return p.Y > 110 && p.X < 50; }));  // the bottom fade
     s.List.ScrollBy(1e6f);
     frame(20);
-    EXPECT_TRUE(any([](ui::PointF p) { return p.Y < 10 && p.X < 50; }));
-    EXPECT_FALSE(any([](ui::PointF p) { return p.Y > 110 && p.X < 50; }));
+    EXPECT_TRUE(any([](toolkit::PointF p) { return p.Y < 10 && p.X < 50; }));
+    EXPECT_FALSE(any([](toolkit::PointF p) { return p.Y > 110 && p.X < 50; }));
 }
 
 TEST_F(KitTest, EdgeFadeBandsOfAShortViewport) {

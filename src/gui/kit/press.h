@@ -5,8 +5,8 @@
 #pragma once
 
 #include "gui/kit/prim.h"
-#include "gui/ui/vector.h"
-#include "gui/ui/widgets.h"
+#include "gui/toolkit/vector.h"
+#include "gui/toolkit/widgets.h"
 
 #include <optional>
 #include <string>
@@ -15,7 +15,7 @@ namespace korvane::gui::kit {
 
 // A clickable area with hover and press feedback.
 struct Pressable {
-    ui::Clickable Click;
+    toolkit::Clickable Click;
     bool Disabled = false;  // no input, no cursor, no hover, no clicks
 
     // Processes pending input; true when a click completed (never while Disabled, though the input is
@@ -37,7 +37,7 @@ Dimensions TextLink(LayoutContext gtx, theme::Theme& th, Pressable& p, std::stri
 
 // An on/off switch, 44 × 26 dp; the thumb jumps.
 struct Toggle {
-    ui::Bool Bool;
+    toolkit::Bool Bool;
     Dimensions Layout(LayoutContext gtx);
 };
 
@@ -46,7 +46,7 @@ theme::Style rowSubtitle();
 
 struct Row {
     Pressable* Press = nullptr;  // absent: not interactive
-    ui::VectorIcon Icon;
+    toolkit::VectorIcon Icon;
     std::string Title, Subtitle, Value;
     NRGBA IconTint;              // alpha 0: TextSecondary
     bool Chevron = false;
@@ -57,13 +57,13 @@ struct Row {
 
 struct ToggleRow {
     kit::Toggle* Toggle = nullptr;
-    ui::VectorIcon Icon;
+    toolkit::VectorIcon Icon;
     std::string Title, Subtitle;
     Dimensions Layout(theme::Theme& th, LayoutContext gtx) const;
 };
 
 struct InfoRow {
-    ui::VectorIcon Icon;
+    toolkit::VectorIcon Icon;
     std::string Title, Value;
     NRGBA Tint;  // alpha 0: TextSecondary
     Dimensions Layout(theme::Theme& th, LayoutContext gtx) const;

@@ -6,8 +6,8 @@
 #pragma once
 
 #include "gui/theme/theme.h"
-#include "gui/ui/layout.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/layout.h"
+#include "gui/toolkit/ops.h"
 
 #include <chrono>
 #include <initializer_list>
@@ -15,10 +15,10 @@
 
 namespace korvane::gui::kit {
 
-using ui::LayoutContext;
-using ui::Dimensions;
-using ui::NRGBA;
-using ui::Widget;
+using toolkit::LayoutContext;
+using toolkit::Dimensions;
+using toolkit::NRGBA;
+using toolkit::Widget;
 using Duration = std::chrono::nanoseconds;
 
 // --- shapes -----------------------------------------------------------------------------------------------
@@ -29,7 +29,7 @@ Dimensions FillRect(LayoutContext gtx, int w, int h, NRGBA color);
 // A 1 px line: length × 1 when horizontal, 1 × length otherwise.
 Dimensions Hairline(LayoutContext gtx, bool horizontal, int length, NRGBA color);
 // The rounded rectangle 0..w × 0..h whose corners are min(min(w, h) ÷ 2 in whole px, radius in px).
-ui::ClipShape RRect(LayoutContext gtx, int w, int h, float radiusDp);
+toolkit::ClipShape RRect(LayoutContext gtx, int w, int h, float radiusDp);
 // A stroke lying wholly inside the box: its outer edge follows the edge of RRect(w, h, radius).
 void StrokeInside(LayoutContext gtx, int w, int h, NRGBA color, float radiusDp, float widthDp);
 // Where StrokeInside puts its centre line: the inset (half the stroke, px) and the stroke width in px.
@@ -58,7 +58,7 @@ struct Surface {
     NRGBA StrokeColor;        // alpha 0: no stroke
     float StrokeWidth = 0;    // dp; 0: no stroke
     float Radius = 0;         // dp; 999 makes a pill or circle
-    ui::Inset Inset;          // dp
+    toolkit::Inset Inset;          // dp
     float MinHeight = 0;      // dp
     Dimensions Layout(LayoutContext gtx, const Widget& content) const;
 };
@@ -75,8 +75,8 @@ Dimensions Stack(LayoutContext gtx, int w, int h, std::initializer_list<Widget> 
 // rowGap dp apart. The size is the widest row by the total height.
 Dimensions Wrap(LayoutContext gtx, float gapDp, float rowGapDp, const std::vector<Widget>& widgets);
 // Rigid flex children holding empty space.
-ui::FlexChild VSpace(float heightDp);
-ui::FlexChild HSpace(float widthDp);
+toolkit::FlexChild VSpace(float heightDp);
+toolkit::FlexChild HSpace(float widthDp);
 inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 // A copy of gtx with constraints exactly w × h px.
 inline LayoutContext sized(LayoutContext gtx, int w, int h) { return gtx.Exact({w, h}); }
@@ -85,20 +85,20 @@ inline LayoutContext sized(LayoutContext gtx, int w, int h) { return gtx.Exact({
 
 // A looping clock started by its first Phase.
 struct Animation {
-    ui::FrameTime start{};  // the zero time: not started
+    toolkit::FrameTime start{};  // the zero time: not started
     // The phase in [0, 1) of the period at now; 1 when motion is reduced. Requests frames while it runs.
-    float Phase(LayoutContext gtx, ui::FrameTime now, Duration period, bool reduceMotion);
+    float Phase(LayoutContext gtx, toolkit::FrameTime now, Duration period, bool reduceMotion);
     void Reset() { start = {}; }
 };
 
 // An eased transition between 0 and 1 that moves at one full crossing per duration.
 struct Tween {
     float value = 0;  // linear progress
-    ui::FrameTime last{};
+    toolkit::FrameTime last{};
     bool settled = false;
     // Steps towards target (0..1) and returns the eased value. The first call, instant, or a duration
     // under 1 ns jump to the target. Requests frames until it arrives.
-    float Towards(LayoutContext gtx, ui::FrameTime now, float target, Duration duration, bool instant);
+    float Towards(LayoutContext gtx, toolkit::FrameTime now, float target, Duration duration, bool instant);
 };
 
 // Cubic ease-out: 0 at v ≤ 0, 1 at v ≥ 1, otherwise 1 − (1 − v)³.

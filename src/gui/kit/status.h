@@ -10,9 +10,9 @@
 namespace korvane::gui::kit {
 
 // The icon filling size × size dp in the colour.
-Dimensions Icon(LayoutContext gtx, const ui::VectorIcon& icon, NRGBA color, float sizeDp);
+Dimensions Icon(LayoutContext gtx, const toolkit::VectorIcon& icon, NRGBA color, float sizeDp);
 // A size dp square (Raised, Border stroke, radius 10 dp) with the icon at half the size, centred.
-Dimensions IconTile(LayoutContext gtx, const ui::VectorIcon& icon, NRGBA tint, float sizeDp);
+Dimensions IconTile(LayoutContext gtx, const toolkit::VectorIcon& icon, NRGBA tint, float sizeDp);
 // A small upper-case pill tinted by the colour.
 Dimensions StatusChip(LayoutContext gtx, theme::Theme& th, std::string_view text, NRGBA color);
 // A pill with a dot and a text.
@@ -31,12 +31,12 @@ struct CTA {
 };
 
 // A circular button with the icon at half its size.
-Dimensions GlassIconButton(LayoutContext gtx, Pressable& p, const ui::VectorIcon& icon, float sizeDp);
+Dimensions GlassIconButton(LayoutContext gtx, Pressable& p, const toolkit::VectorIcon& icon, float sizeDp);
 
 // The breathing glow: a cached radial image scaled to 2r × 2r, brighter at mid-phase.
 Dimensions RadialGlow(LayoutContext gtx, int radius, float phase, float intensity);
 // The glow image for a level (intensity quantised to sixteenths), built once per level.
-std::optional<ui::Image> glowArt(float level);
+std::optional<toolkit::Image> glowArt(float level);
 // The disc and its rim, blending towards HeroTint and Accent with t.
 Dimensions HeroShell(LayoutContext gtx, int size, NRGBA disc, NRGBA rim, float t);
 // The progress ring and, when spinning, a quarter arc in Warning turned by phase.

@@ -12,9 +12,9 @@ namespace korvane::gui::screen {
 
 using namespace std::chrono_literals;
 using theme::Tint;
-using ui::LayoutContext;
-using ui::NRGBA;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::NRGBA;
+using toolkit::Rigid;
 
 namespace {
 
@@ -44,15 +44,15 @@ Dimensions Home::Layout(const Ctx& ctx) {
 
     bool compact = float(gtx.Constraints.Max.Y) < gtx.Metric.DpF(720);
     const Metrics& m = compact ? kCompact : kNormal;
-    return ui::Inset{m.top, 16, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
-        return column(ui::Alignment::Middle).Layout(gtx, {
+    return toolkit::Inset{m.top, 16, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
+        return column(toolkit::Alignment::Middle).Layout(gtx, {
             Rigid([&](LayoutContext gtx) { return topBar(ctx, gtx); }),
             kit::VSpace(m.belowBar),
             Rigid([&](LayoutContext gtx) { return statusBlock(ctx, gtx, compact); }),
             filler(),
             Rigid([&](LayoutContext gtx) {
                 gtx.Constraints.Min.X = 0;
-                return column(ui::Alignment::Middle).Layout(gtx, {
+                return column(toolkit::Alignment::Middle).Layout(gtx, {
                     Rigid([&](LayoutContext gtx) { return heroButton(ctx, gtx, compact); }),
                     kit::VSpace(m.belowHero),
                     Rigid([&](LayoutContext gtx) {
@@ -69,7 +69,7 @@ Dimensions Home::Layout(const Ctx& ctx) {
 }
 
 Dimensions Home::topBar(const Ctx& ctx, LayoutContext gtx) {
-    return ui::Inset{4, 4, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{4, 4, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return row().Layout(gtx, {
             Rigid(ctx.Th.MarkLayout(32)),
             kit::HSpace(12),
@@ -139,7 +139,7 @@ Dimensions Home::heroLabel(const Ctx& ctx, LayoutContext gtx, float discDp) {
                                   : theme::FootnoteStrong.Centered().Lines(2);
     label.Color = hc.LabelColor;
     float iconDp = std::max(0.24f * discDp, 16.0f);
-    return column(ui::Alignment::Middle).Layout(gtx, {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
         Rigid([&](LayoutContext gtx) { return kit::Icon(gtx, *hc.Icon, hc.IconColor, iconDp); }),
         kit::VSpace(8),
         Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, label, hc.Label); }),
@@ -150,14 +150,14 @@ Dimensions Home::bottomStack(const Ctx& ctx, LayoutContext gtx) {
     const app::State& s = ctx.State;
     const bool connected = s.Connected();
     auto chip = [&](std::string_view label, std::string value, NRGBA color) {
-        return ui::Flexed(1, [&ctx, label, value = std::move(value), color](LayoutContext gtx) {
+        return toolkit::Flexed(1, [&ctx, label, value = std::move(value), color](LayoutContext gtx) {
             return kit::StatChip(gtx, ctx.Th, label, value, color);
         });
     };
     std::string dash = "—";
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid([&](LayoutContext gtx) {
-            return row(ui::Alignment::Start).Layout(gtx, {
+            return row(toolkit::Alignment::Start).Layout(gtx, {
                 chip("Download", connected ? app::Bytes(s.Status.Stats.RxBytes) : dash, theme::TextPrimary),
                 kit::HSpace(10),
                 chip("Upload", connected ? app::Bytes(s.Status.Stats.TxBytes) : dash, theme::TextPrimary),
@@ -189,12 +189,12 @@ Dimensions Home::bottomStack(const Ctx& ctx, LayoutContext gtx) {
 }
 
 Dimensions Home::errorBanner(const Ctx& ctx, LayoutContext gtx) {
-    kit::Surface box{theme::Panel, Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, ui::Inset::Uniform(12), 0};
+    kit::Surface box{theme::Panel, Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, toolkit::Inset::Uniform(12), 0};
     return box.Layout(gtx, [&](LayoutContext gtx) {
-        return row(ui::Alignment::Start).Layout(gtx, {
+        return row(toolkit::Alignment::Start).Layout(gtx, {
             Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 18); }),
             kit::HSpace(10),
-            ui::Flexed(1, [&](LayoutContext gtx) {
+            toolkit::Flexed(1, [&](LayoutContext gtx) {
                 return ctx.Th.Label(gtx, theme::Footnote.Weighted(theme::Medium), ctx.State.Error);
             }),
             kit::HSpace(10),

@@ -4,7 +4,7 @@
 #include "gui/app/website.h"
 #include "gui/kit/status.h"
 #include "gui/screen/banner.h"
-#include "gui/ui/input.h"
+#include "gui/toolkit/input.h"
 
 #include <fmt/format.h>
 
@@ -13,8 +13,8 @@
 namespace korvane::gui::screen {
 
 using namespace std::chrono_literals;
-using ui::LayoutContext;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
@@ -28,12 +28,12 @@ theme::Style spaced(theme::Style s, float lineHeight) {
 }
 
 // w with n dp clear on the left and right.
-ui::FlexChild padded(float n, ui::Widget w) {
-    return Rigid([n, w = std::move(w)](LayoutContext gtx) { return ui::Inset{0, 0, n, n}.Layout(gtx, w); });
+toolkit::FlexChild padded(float n, toolkit::Widget w) {
+    return Rigid([n, w = std::move(w)](LayoutContext gtx) { return toolkit::Inset{0, 0, n, n}.Layout(gtx, w); });
 }
 
 // w at its natural size, so the column centres it.
-ui::FlexChild natural(ui::Widget w) {
+toolkit::FlexChild natural(toolkit::Widget w) {
     return Rigid([w = std::move(w)](LayoutContext gtx) {
         gtx.Constraints.Min.X = 0;
         return w(gtx);
@@ -41,23 +41,23 @@ ui::FlexChild natural(ui::Widget w) {
 }
 
 // w, cut at the constraints' width when it is wider (text that never wraps, such as letter-spaced text).
-Dimensions clipped(LayoutContext gtx, const ui::Widget& w) {
-    ui::Macro m = ui::Macro::Record(*gtx.Ops);
+Dimensions clipped(LayoutContext gtx, const toolkit::Widget& w) {
+    toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);
     Dimensions d = w(gtx);
-    ui::CallOp call = m.Stop();
+    toolkit::CallOp call = m.Stop();
     int max = gtx.Constraints.Max.X;
     if (d.Size.X <= max) {
         call.Add(*gtx.Ops);
         return d;
     }
-    ui::Clip clip(*gtx.Ops, ui::ClipShape::Rect({{0, 0}, {float(max), float(d.Size.Y)}}));
+    toolkit::Clip clip(*gtx.Ops, toolkit::ClipShape::Rect({{0, 0}, {float(max), float(d.Size.Y)}}));
     call.Add(*gtx.Ops);
     return {{max, d.Size.Y}, d.Baseline};
 }
 
 }  // namespace
 
-std::string expiryLabel(const base::Time& expiresAt, ui::FrameTime now) {
+std::string expiryLabel(const base::Time& expiresAt, toolkit::FrameTime now) {
     auto remaining = expiresAt.Sys() - now;
     if (remaining <= remaining.zero()) return "This code has expired.";
     auto left = std::chrono::duration_cast<std::chrono::seconds>(remaining).count();
@@ -100,7 +100,7 @@ Dimensions Login::Layout(const Ctx& ctx) {
     return scroll.Centered(gtx, [&](LayoutContext gtx) {
         int w = std::min(gtx.Dp(440), gtx.Constraints.Max.X);
         gtx.Constraints.Min.X = gtx.Constraints.Max.X = w;
-        return ui::Inset{24, 24, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset{24, 24, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
             return login.Status == ipc::login::Pending ? approval(ctx, gtx) : invitation(ctx, gtx);
         });
     });
@@ -111,7 +111,7 @@ Dimensions Login::invitation(const Ctx& ctx, LayoutContext gtx) {
     std::string note = fmt::format("Signing in opens {} in your browser, where you approve this computer. Accounts "
                                    "are created in the Korvane mobile app.",
                                    app::Website());
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid(ctx.Th.MarkLayout(80)),
         kit::VSpace(12),
         Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, name.Lines(1), "Korvane"); }),
@@ -139,7 +139,7 @@ Dimensions Login::invitation(const Ctx& ctx, LayoutContext gtx) {
     };
     if (!ctx.State.Error.empty()) {
         kids.push_back(Rigid([&](LayoutContext gtx) {
-            return ui::Inset{0, 12, 24, 24}.Layout(gtx, [&](LayoutContext gtx) { return errorBanner(ctx.State.Error, ctx.With(gtx)); });
+            return toolkit::Inset{0, 12, 24, 24}.Layout(gtx, [&](LayoutContext gtx) { return errorBanner(ctx.State.Error, ctx.With(gtx)); });
         }));
     }
     kids.push_back(padded(24, [&](LayoutContext gtx) { return kit::CTA{&signIn, "Sign In", ctx.State.LoginBusy}.Layout(ctx.Th, gtx); }));
@@ -152,7 +152,7 @@ Dimensions Login::invitation(const Ctx& ctx, LayoutContext gtx) {
         return ctx.Th.Label(gtx, theme::Caption.With(theme::TextTertiary).Centered(),
                             "By continuing you agree to our Terms of Use and Privacy Policy.");
     }));
-    return column(ui::Alignment::Middle).Layout(gtx, kids);
+    return column(toolkit::Alignment::Middle).Layout(gtx, kids);
 }
 
 Dimensions Login::approval(const Ctx& ctx, LayoutContext gtx) {
@@ -160,7 +160,7 @@ Dimensions Login::approval(const Ctx& ctx, LayoutContext gtx) {
     // Where the sign-in page really is, so a person sees where the link sends them before approving there.
     auto link = base::ParseWebLink(login.VerificationURI);
     const std::string host = link && base::IsWebPage(*link) ? link->Host : std::string();
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid(ctx.Th.MarkLayout(56)),
         kit::VSpace(16),
         Rigid([&](LayoutContext gtx) {
@@ -200,20 +200,20 @@ Dimensions Login::approval(const Ctx& ctx, LayoutContext gtx) {
     }
     kids.push_back(kit::VSpace(16));
     kids.push_back(padded(24, [&](LayoutContext gtx) { return actions(ctx, gtx); }));
-    return column(ui::Alignment::Middle).Layout(gtx, kids);
+    return column(toolkit::Alignment::Middle).Layout(gtx, kids);
 }
 
 // The code to compare with the browser's, and the link that copies it.
 Dimensions Login::codeCard(const Ctx& ctx, LayoutContext gtx) {
     const std::string& code = ctx.State.Login.UserCode;
-    bool showCopied = copiedAt != ui::FrameTime{} && ctx.Now >= copiedAt && ctx.Now - copiedAt < kCopiedFor;
+    bool showCopied = copiedAt != toolkit::FrameTime{} && ctx.Now >= copiedAt && ctx.Now - copiedAt < kCopiedFor;
     // "Copied" ends by itself: frames keep coming until it has.
     if (showCopied && gtx.Enabled()) gtx.Source->RequestFrame();
     theme::Style big{std::string(theme::MonoFamily), 30, theme::Bold, theme::TextPrimary, 5};
     std::string shown = code.empty() ? "————————" : printable(code);
     kit::Surface card{theme::Panel, theme::Border, 1, 14, {16, 12, 16, 16}, 0};
     return card.Layout(gtx, [&](LayoutContext gtx) {
-        return column(ui::Alignment::Middle).Layout(gtx, {
+        return column(toolkit::Alignment::Middle).Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
                 gtx.Constraints.Min.X = 0;
                 return clipped(gtx, [&](LayoutContext gtx) { return ctx.Th.Label(gtx, big.Lines(1), shown); });
@@ -241,7 +241,7 @@ Dimensions Login::waitingRow(const Ctx& ctx, LayoutContext gtx) {
 // Start again, the address to type elsewhere, and cancel.
 Dimensions Login::actions(const Ctx& ctx, LayoutContext gtx) {
     const std::string& uri = ctx.State.Login.VerificationURI;
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid([&](LayoutContext gtx) { return kit::CTA{&reopen, "Open the page again", false}.Layout(ctx.Th, gtx); }),
     };
     if (!uri.empty()) {
@@ -261,7 +261,7 @@ Dimensions Login::actions(const Ctx& ctx, LayoutContext gtx) {
         }));
     }
     kids.push_back(Rigid([&](LayoutContext gtx) { return kit::TextLink(gtx, ctx.Th, cancel, "Cancel", theme::TextTertiary); }));
-    return column(ui::Alignment::Start).Layout(gtx, kids);
+    return column(toolkit::Alignment::Start).Layout(gtx, kids);
 }
 
 }  // namespace korvane::gui::screen

@@ -6,8 +6,8 @@
 
 namespace korvane::gui::screen {
 
-using ui::LayoutContext;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
@@ -54,7 +54,7 @@ Dimensions disguise(const Ctx& ctx, LayoutContext gtx) {
                 return row().Layout(gtx, {
                     Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Lock, theme::Accent, 13); }),
                     kit::HSpace(8),
-                    ui::Flexed(1, [&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Mono(13).Lines(1), mockAddress()); }),
+                    toolkit::Flexed(1, [&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Mono(13).Lines(1), mockAddress()); }),
                     Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, tls, "TLS 1.3"); }),
                 });
             });
@@ -75,7 +75,7 @@ Dimensions logLine(const Ctx& ctx, LayoutContext gtx, std::string_view number) {
     return row().Layout(gtx, {
         Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Mono(11).With(theme::TextTertiary).Lines(1), number); }),
         kit::HSpace(12),
-        ui::Flexed(1, [](LayoutContext gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
+        toolkit::Flexed(1, [](LayoutContext gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
     });
 }
 
@@ -87,7 +87,7 @@ Dimensions noLogs(const Ctx& ctx, LayoutContext gtx) {
             return row().Layout(gtx, {
                 Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Lock, theme::TextSecondary, 15); }),
                 kit::HSpace(8),
-                ui::Flexed(1, [&](LayoutContext gtx) {
+                toolkit::Flexed(1, [&](LayoutContext gtx) {
                     // Letter-spaced text keeps its own width: the row's share is taken whole all the same.
                     Dimensions d = ctx.Th.Label(gtx, label, "CONNECTION LOG");
                     return Dimensions{{gtx.Constraints.Min.X, d.Size.Y}, d.Baseline};
@@ -96,7 +96,7 @@ Dimensions noLogs(const Ctx& ctx, LayoutContext gtx) {
             });
         }),
         kit::VSpace(16),
-        ui::Flexed(1, [&](LayoutContext gtx) {
+        toolkit::Flexed(1, [&](LayoutContext gtx) {
             return column().Layout(gtx, {
                 Rigid([&](LayoutContext gtx) { return logLine(ctx, gtx, "01"); }),
                 kit::VSpace(8),
@@ -112,9 +112,9 @@ Dimensions noLogs(const Ctx& ctx, LayoutContext gtx) {
 
 // A miniature of the home screen's connect button, at rest.
 Dimensions oneClick(const Ctx& ctx, LayoutContext gtx) {
-    return column(ui::Alignment::Middle).Layout(gtx, {
-        ui::Flexed(1, [](LayoutContext gtx) {
-            return ui::Align(ui::Direction::Center, gtx, [](LayoutContext gtx) {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
+        toolkit::Flexed(1, [](LayoutContext gtx) {
+            return toolkit::Align(toolkit::Direction::Center, gtx, [](LayoutContext gtx) {
                 int s = gtx.Dp(104);
                 return kit::Stack(gtx, s, s, {
                     [s](LayoutContext gtx) { return kit::Ring(gtx, s, theme::Tint(theme::Panel, theme::White, 0.05f), 1); },
@@ -155,24 +155,24 @@ Dimensions Onboarding::Layout(const Ctx& ctx) {
     }
 
     int w = std::min(gtx.Dp(620), gtx.Constraints.Max.X);
-    return ui::Align(ui::Direction::Center, gtx, [&](LayoutContext gtx) {
+    return toolkit::Align(toolkit::Direction::Center, gtx, [&](LayoutContext gtx) {
         gtx.Constraints.Min = {w, gtx.Constraints.Max.Y};
         gtx.Constraints.Max.X = w;
         return column().Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
-                return ui::Inset{8, 0, 0, 20}.Layout(gtx, [&](LayoutContext gtx) {
-                    return ui::Align(ui::Direction::NE, gtx, [&](LayoutContext gtx) {
+                return toolkit::Inset{8, 0, 0, 20}.Layout(gtx, [&](LayoutContext gtx) {
+                    return toolkit::Align(toolkit::Direction::NE, gtx, [&](LayoutContext gtx) {
                         return kit::TextLink(gtx, ctx.Th, skip, "Skip", theme::TextSecondary);
                     });
                 });
             }),
-            ui::Flexed(1, [&](LayoutContext gtx) { return pageView(ctx, gtx); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return pageView(ctx, gtx); }),
             Rigid([&](LayoutContext gtx) {
-                return ui::Align(ui::Direction::N, gtx, [&](LayoutContext gtx) { return pageDots(gtx); });
+                return toolkit::Align(toolkit::Direction::N, gtx, [&](LayoutContext gtx) { return pageDots(gtx); });
             }),
             kit::VSpace(24),
             Rigid([&](LayoutContext gtx) {
-                return ui::Inset{0, 28, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
+                return toolkit::Inset{0, 28, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
                     return column().Layout(gtx, {
                         Rigid([&](LayoutContext gtx) {
                             return kit::CTA{&advance, p == 2 ? "Get started" : "Continue", false}.Layout(ctx.Th, gtx);
@@ -194,12 +194,12 @@ Dimensions Onboarding::pageView(const Ctx& ctx, LayoutContext gtx) {
     theme::Style body = theme::Body.With(theme::TextSecondary);
     body.LineHeight = 26;
     return scroll.Centered(gtx, [&](LayoutContext gtx) {
-        return ui::Inset{12, 12, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset{12, 12, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
             gtx.Constraints.Min.X = gtx.Constraints.Max.X;
             return column().Layout(gtx, {
                 Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = gtx.Constraints.Max.Y = gtx.Dp(180);
-                    kit::Surface card{theme::Panel, theme::Border, 1, 20, ui::Inset::Uniform(20), 0};
+                    kit::Surface card{theme::Panel, theme::Border, 1, 20, toolkit::Inset::Uniform(20), 0};
                     return card.Layout(gtx, [&](LayoutContext gtx) { return figure(ctx, gtx, pg.Art); });
                 }),
                 kit::VSpace(32),
@@ -212,7 +212,7 @@ Dimensions Onboarding::pageView(const Ctx& ctx, LayoutContext gtx) {
 }
 
 Dimensions Onboarding::pageDots(LayoutContext gtx) {
-    std::vector<ui::FlexChild> kids;
+    std::vector<toolkit::FlexChild> kids;
     int h = gtx.Dp(7);
     for (int i = 0; i < 3; i++) {
         if (i > 0) kids.push_back(kit::HSpace(7));

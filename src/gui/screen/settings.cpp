@@ -7,9 +7,9 @@
 
 namespace korvane::gui::screen {
 
-using ui::LayoutContext;
-using ui::Rigid;
-using ui::Widget;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
+using toolkit::Widget;
 
 namespace {
 
@@ -126,27 +126,27 @@ Dimensions Settings::Layout(const Ctx& ctx) {
     LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     bool compact = float(gtx.Constraints.Max.Y) < gtx.Metric.DpF(720);
-    return ui::Inset{compact ? 4.0f : 12.0f, 0, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{compact ? 4.0f : 12.0f, 0, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
         int w = std::min(gtx.Constraints.Max.X, gtx.Dp(612));
-        return ui::Align(ui::Direction::N, gtx, [&](LayoutContext gtx) {
+        return toolkit::Align(toolkit::Direction::N, gtx, [&](LayoutContext gtx) {
             gtx.Constraints = {{w, gtx.Constraints.Max.Y}, {w, gtx.Constraints.Max.Y}};
-            std::vector<ui::FlexChild> kids{
+            std::vector<toolkit::FlexChild> kids{
                 Rigid([&](LayoutContext gtx) {
-                    return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return topBar(ctx, gtx); });
+                    return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return topBar(ctx, gtx); });
                 }),
                 kit::VSpace(16),
             };
             // A failed sign-out, update or link stays in view above the scrolling sheet until dismissed.
             if (!ctx.State.Error.empty()) {
                 kids.push_back(Rigid([&](LayoutContext gtx) {
-                    return ui::Inset{0, 12, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
+                    return toolkit::Inset{0, 12, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
                         return errorBanner(ctx.State.Error, ctx.With(gtx), &dismissError);
                     });
                 }));
             }
-            kids.push_back(ui::Flexed(1, [&](LayoutContext gtx) {
+            kids.push_back(toolkit::Flexed(1, [&](LayoutContext gtx) {
                 return scroll.Layout(gtx, 1, [&](LayoutContext gtx, int) {
-                    return ui::Inset{0, 24, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return sheet(ctx, gtx); });
+                    return toolkit::Inset{0, 24, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return sheet(ctx, gtx); });
                 });
             }));
             return column().Layout(gtx, kids);
@@ -156,7 +156,7 @@ Dimensions Settings::Layout(const Ctx& ctx) {
 
 Dimensions Settings::topBar(const Ctx& ctx, LayoutContext gtx) {
     theme::Style title{std::string(theme::SansFamily), 24, theme::Semibold, theme::TextPrimary, -0.3f};
-    return ui::Inset{4, 4, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{4, 4, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return row().Layout(gtx, {
             Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(gtx, back, icons::ArrowBack, 38); }),
             kit::HSpace(12),
@@ -167,7 +167,7 @@ Dimensions Settings::topBar(const Ctx& ctx, LayoutContext gtx) {
 
 Dimensions Settings::sheet(const Ctx& ctx, LayoutContext gtx) {
     gtx.Constraints.Min.X = gtx.Constraints.Max.X;
-    std::vector<ui::FlexChild> kids;
+    std::vector<toolkit::FlexChild> kids;
     auto block = [&](Dimensions (Settings::*part)(const Ctx&, LayoutContext)) {
         if (!kids.empty()) kids.push_back(kit::VSpace(16));
         kids.push_back(Rigid([this, &ctx, part](LayoutContext gtx) { return (this->*part)(ctx, gtx); }));
@@ -188,12 +188,12 @@ Dimensions Settings::identity(const Ctx& ctx, LayoutContext gtx) {
     const auto& acct = ctx.State.Status.Account;
     std::string title = accountLabels(acct), note = accountNote(acct);
     return kit::Card().Layout(gtx, [&](LayoutContext gtx) {
-        return ui::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
             return row().Layout(gtx, {
                 Rigid([&](LayoutContext gtx) { return avatar(ctx, gtx, title, 56); }),
                 kit::HSpace(16),
-                ui::Flexed(1, [&](LayoutContext gtx) {
-                    std::vector<ui::FlexChild> lines{
+                toolkit::Flexed(1, [&](LayoutContext gtx) {
+                    std::vector<toolkit::FlexChild> lines{
                         Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Headline.Lines(1), title); }),
                     };
                     if (!note.empty()) {
@@ -240,7 +240,7 @@ Dimensions Settings::vpn(const Ctx& ctx, LayoutContext gtx) {
         }),
         kit::VSpace(12),
         Rigid([&](LayoutContext gtx) {
-            return ui::Inset{0, 0, 12, 12}.Layout(gtx, [&](LayoutContext gtx) {
+            return toolkit::Inset{0, 0, 12, 12}.Layout(gtx, [&](LayoutContext gtx) {
                 return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextTertiary),
                                     "Changing the location while connected reconnects through the new country.");
             });
@@ -263,9 +263,9 @@ Dimensions Settings::appSection(const Ctx& ctx, LayoutContext gtx) {
     if (!note.empty()) {
         rows.push_back([](LayoutContext gtx) { return kit::RowDivider(gtx, 0); });
         rows.push_back([&](LayoutContext gtx) {
-            return ui::Inset{12, 12, 14, 14}.Layout(gtx, [&](LayoutContext gtx) {
+            return toolkit::Inset{12, 12, 14, 14}.Layout(gtx, [&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    ui::Flexed(1, [&](LayoutContext gtx) {
+                    toolkit::Flexed(1, [&](LayoutContext gtx) {
                         gtx.Constraints.Min.Y = 0;
                         return ctx.Th.Label(gtx, theme::Mono(12).With(theme::TextSecondary), note);
                     }),
@@ -309,7 +309,7 @@ Dimensions Settings::session(const Ctx& ctx, LayoutContext gtx) {
 }
 
 Dimensions Settings::footer(const Ctx& ctx, LayoutContext gtx) {
-    return column(ui::Alignment::Middle).Layout(gtx, {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
         Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, theme::Caption.With(theme::TextTertiary).Centered(), serviceVersion(ctx.State));
         }),

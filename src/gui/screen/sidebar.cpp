@@ -6,20 +6,20 @@
 
 namespace korvane::gui::screen {
 
-using ui::LayoutContext;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
 // A section header above the cards of the list, 8 dp in from the left.
-ui::FlexChild header(theme::Theme& th, std::string_view text) {
+toolkit::FlexChild header(theme::Theme& th, std::string_view text) {
     return Rigid([&th, text](LayoutContext gtx) {
-        return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
+        return toolkit::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
     });
 }
 
 // Space on the right of the sidebar's parts; the list itself runs to the edge, where its thumb sits.
-constexpr ui::Inset kRight{0, 0, 0, 12};
+constexpr toolkit::Inset kRight{0, 0, 0, 12};
 
 }  // namespace
 
@@ -63,13 +63,13 @@ Dimensions Sidebar::Layout(const Ctx& ctx) {
     LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     int count = shown.empty() ? 3 : int(shown.size()) + 2;
-    return ui::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
+    return toolkit::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             Rigid([&](LayoutContext gtx) {
                 return kRight.Layout(gtx, [&](LayoutContext gtx) { return Search->Layout(gtx, ctx.Th); });
             }),
             kit::VSpace(12),
-            ui::Flexed(1, [&](LayoutContext gtx) {
+            toolkit::Flexed(1, [&](LayoutContext gtx) {
                 return list.Layout(gtx, count, [&](LayoutContext gtx, int i) {
                     return kRight.Layout(gtx, [&](LayoutContext gtx) { return item(ctx, gtx, i, shown); });
                 });
@@ -98,7 +98,7 @@ Dimensions Sidebar::item(const Ctx& ctx, LayoutContext gtx, int index, const std
     t.Title = c.Name;
     t.FlagWidth = 26;
     t.Selected = !ctx.State.AutoMode && ctx.State.Selected == c.Code;
-    return ui::Inset{0, 2, 0, 0}.Layout(gtx, [&](LayoutContext gtx) { return t.Layout(th, gtx); });
+    return toolkit::Inset{0, 2, 0, 0}.Layout(gtx, [&](LayoutContext gtx) { return t.Layout(th, gtx); });
 }
 
 Dimensions Sidebar::autoCard(const Ctx& ctx, LayoutContext gtx) {
@@ -125,7 +125,7 @@ Dimensions Sidebar::emptyState(const Ctx& ctx, LayoutContext gtx) {
     bool failed = !ctx.State.LocationsError.empty();
     kit::Surface box{theme::Panel, theme::Border, 1, 14, {24, 24, 16, 16}, 0};
     return box.Layout(gtx, [&](LayoutContext gtx) {
-        std::vector<ui::FlexChild> kids;
+        std::vector<toolkit::FlexChild> kids;
         kids.push_back(Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextSecondary).Centered(), emptyMessage(ctx.State));
         }));
@@ -136,7 +136,7 @@ Dimensions Sidebar::emptyState(const Ctx& ctx, LayoutContext gtx) {
                 return kit::TextLink(gtx, ctx.Th, retry, "Try Again", theme::TextPrimary);
             }));
         }
-        return column(ui::Alignment::Middle).Layout(gtx, kids);
+        return column(toolkit::Alignment::Middle).Layout(gtx, kids);
     });
 }
 

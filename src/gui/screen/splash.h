@@ -12,7 +12,7 @@ public:
     Dimensions Layout(const Ctx& ctx);
 
 private:
-    Dimensions bootDots(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions bootDots(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Animation dots;
 };

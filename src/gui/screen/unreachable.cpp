@@ -6,15 +6,15 @@
 
 namespace korvane::gui::screen {
 
-using ui::LayoutContext;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
 // A card of the screen: a 1 dp Border stroke, corners of 14 dp, the content inset 14 dp by 16 dp.
-kit::Surface card(ui::NRGBA fill) { return {fill, theme::Border, 1, 14, {14, 14, 16, 16}, 0}; }
+kit::Surface card(toolkit::NRGBA fill) { return {fill, theme::Border, 1, 14, {14, 14, 16, 16}, 0}; }
 
-Dimensions mono(const Ctx& ctx, LayoutContext gtx, std::string_view text, ui::NRGBA color) {
+Dimensions mono(const Ctx& ctx, LayoutContext gtx, std::string_view text, toolkit::NRGBA color) {
     return ctx.Th.Label(gtx, theme::Mono(13).With(color), text);
 }
 
@@ -28,7 +28,7 @@ Dimensions Unreachable::Layout(const Ctx& ctx) {
     // Retry only signals the connection loop, so it runs here rather than on a task.
     if (retry.Clicked(gtx) && ctx.Ctl) ctx.Ctl->Retry();
     return list.Centered(gtx, [&](LayoutContext gtx) {
-        return ui::Inset::Uniform(20).Layout(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset::Uniform(20).Layout(gtx, [&](LayoutContext gtx) {
             int w = std::min(gtx.Dp(520), gtx.Constraints.Max.X);
             gtx.Constraints.Min.X = gtx.Constraints.Max.X = w;
             return content(ctx, gtx);
@@ -39,7 +39,7 @@ Dimensions Unreachable::Layout(const Ctx& ctx) {
 Dimensions Unreachable::content(const Ctx& ctx, LayoutContext gtx) {
     theme::Style title = theme::Title.Weighted(theme::Bold).Centered();
     theme::Style explain = theme::Callout.With(theme::TextSecondary).Centered();
-    return column(ui::Alignment::Middle).Layout(gtx, {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
         Rigid([](LayoutContext gtx) {
             int d = gtx.Dp(56);
             return kit::Stack(gtx, d, d, {
@@ -71,7 +71,7 @@ Dimensions Unreachable::content(const Ctx& ctx, LayoutContext gtx) {
 // Where the application last reached the service, and what the connection loop says now.
 Dimensions Unreachable::diagnosis(const Ctx& ctx, LayoutContext gtx) {
     const app::State& s = ctx.State;
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid([&](LayoutContext gtx) { return kit::SectionHeader(gtx, ctx.Th, "Endpoint"); }),
         kit::VSpace(6),
         Rigid([&](LayoutContext gtx) {
@@ -84,20 +84,20 @@ Dimensions Unreachable::diagnosis(const Ctx& ctx, LayoutContext gtx) {
         kids.push_back(kit::VSpace(6));
         kids.push_back(Rigid([&](LayoutContext gtx) { return mono(ctx, gtx, s.LinkDetail, theme::Warning); }));
     }
-    return column(ui::Alignment::Start).Layout(gtx, kids);
+    return column(toolkit::Alignment::Start).Layout(gtx, kids);
 }
 
 Dimensions Unreachable::recovery(const Ctx& ctx, LayoutContext gtx) {
     RecoverySteps steps = recoverySteps();
-    std::vector<ui::FlexChild> kids{
+    std::vector<toolkit::FlexChild> kids{
         Rigid([&](LayoutContext gtx) { return kit::SectionHeader(gtx, ctx.Th, "Try"); }),
         kit::VSpace(8),
     };
     for (std::string_view command : steps.Commands) {
         kids.push_back(Rigid([&ctx, command](LayoutContext gtx) {
-            return row(ui::Alignment::Start).Layout(gtx, {
+            return row(toolkit::Alignment::Start).Layout(gtx, {
                 Rigid([&](LayoutContext gtx) { return mono(ctx, gtx, "> ", theme::TextTertiary); }),
-                ui::Flexed(1, [&](LayoutContext gtx) { return mono(ctx, gtx, command, theme::TextPrimary); }),
+                toolkit::Flexed(1, [&](LayoutContext gtx) { return mono(ctx, gtx, command, theme::TextPrimary); }),
             });
         }));
         kids.push_back(kit::VSpace(6));
@@ -106,7 +106,7 @@ Dimensions Unreachable::recovery(const Ctx& ctx, LayoutContext gtx) {
     kids.push_back(Rigid([&](LayoutContext gtx) {
         return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextSecondary), steps.Note);
     }));
-    return column(ui::Alignment::Start).Layout(gtx, kids);
+    return column(toolkit::Alignment::Start).Layout(gtx, kids);
 }
 
 }  // namespace korvane::gui::screen

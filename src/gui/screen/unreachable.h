@@ -16,9 +16,9 @@ public:
     Dimensions Layout(const Ctx& ctx);
 
 private:
-    Dimensions content(const Ctx& ctx, ui::LayoutContext gtx);
-    Dimensions diagnosis(const Ctx& ctx, ui::LayoutContext gtx);
-    Dimensions recovery(const Ctx& ctx, ui::LayoutContext gtx);
+    Dimensions content(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions diagnosis(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions recovery(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable retry;
     kit::Scroll list;

@@ -8,13 +8,13 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/context.h"
+#include "gui/toolkit/context.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Shaper;
 
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

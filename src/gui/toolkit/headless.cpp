@@ -1,10 +1,10 @@
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
-#include "gui/ui/text.h"
+#include "gui/toolkit/text.h"
 
 #include <imgui.h>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 namespace {
 constexpr int kEnterKey = 257;  // any free index of the toolkit's key array
@@ -94,4 +94,4 @@ const std::vector<HitRegion>& Headless::Frame(const std::function<void(LayoutCon
 
 std::vector<PointF> Headless::Vertices() const { return vertices_; }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -2,15 +2,15 @@
 // laid-out vertical list. Each lives in the screen that owns it, for as long as the window.
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/input.h"
-#include "gui/ui/text.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/text.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // A widget area that reports hover, press and clicks and shows the pointing hand over itself.
 class Clickable {
@@ -112,4 +112,4 @@ private:
     std::vector<int> sizes_;  // known element heights, -1 unknown
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,16 +1,16 @@
-#include "gui/ui/headless.h"
-#include "gui/ui/image.h"
-#include "gui/ui/layout.h"
-#include "gui/ui/stencil.h"
-#include "gui/ui/text.h"
-#include "gui/ui/widgets.h"
+#include "gui/toolkit/headless.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/layout.h"
+#include "gui/toolkit/stencil.h"
+#include "gui/toolkit/text.h"
+#include "gui/toolkit/widgets.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <algorithm>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 namespace {
 
 TEST(Metric, RoundsHalvesAwayFromZero) {
@@ -348,4 +348,4 @@ TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
 }
 
 }  // namespace
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -2,9 +2,9 @@
 // pointer and keys set by hand. Nothing is rendered; the operation list can be inspected.
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@
 
 struct ImGuiContext;
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Shaper;
 
@@ -54,4 +54,4 @@ private:
     uint64_t frames_ = 0;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

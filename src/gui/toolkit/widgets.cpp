@@ -1,13 +1,13 @@
-#include "gui/ui/widgets.h"
+#include "gui/toolkit/widgets.h"
 
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <cmath>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // ---------------------------------------------------------------------------------------------------------
 // Clickable and Bool
@@ -266,4 +266,4 @@ Dimensions List::Layout(LayoutContext gtx, int count, const Element& element) {
     return {{width, height}, 0};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

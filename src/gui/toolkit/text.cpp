@@ -1,7 +1,7 @@
-#include "gui/ui/text.h"
+#include "gui/toolkit/text.h"
 
-#include "gui/ui/image.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/ops.h"
 
 #include "base/utf8.h"
 #include "platform/fonts.h"
@@ -17,7 +17,7 @@
 #include <cmath>
 #include <fstream>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 struct Shaper::Face {
     std::string family;
@@ -414,4 +414,4 @@ Dimensions Label(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, std
     return {sz, std::max(0, sz.Y - baselineFromTop)};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

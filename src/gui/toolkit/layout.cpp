@@ -1,11 +1,11 @@
-#include "gui/ui/layout.h"
+#include "gui/toolkit/layout.h"
 
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
 
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 bool LayoutContext::Enabled() const { return Source && Source->Enabled(); }
 
@@ -207,4 +207,4 @@ Dimensions Spacer(LayoutContext gtx, float widthDp, float heightDp) {
     return {gtx.Constraints.Constrain({gtx.Dp(widthDp), gtx.Dp(heightDp)}), 0};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

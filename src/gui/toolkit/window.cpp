@@ -1,10 +1,10 @@
-#include "gui/ui/window.h"
+#include "gui/toolkit/window.h"
 
-#include "gui/ui/framestats.h"
-#include "gui/ui/image.h"
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
-#include "gui/ui/text.h"
+#include "gui/toolkit/framestats.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
+#include "gui/toolkit/text.h"
 #include "platform/cputime.h"
 #include "platform/memory.h"
 
@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 namespace {
 
@@ -400,4 +400,4 @@ base::Error Window::Impl::capture(int w, int h) {
     return {};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

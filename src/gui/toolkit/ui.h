@@ -25,13 +25,13 @@
 //   headless.h  Headless frames for tests
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/geom.h"
-#include "gui/ui/image.h"
-#include "gui/ui/input.h"
-#include "gui/ui/layout.h"
-#include "gui/ui/ops.h"
-#include "gui/ui/text.h"
-#include "gui/ui/vector.h"
-#include "gui/ui/widgets.h"
-#include "gui/ui/window.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/geom.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/layout.h"
+#include "gui/toolkit/ops.h"
+#include "gui/toolkit/text.h"
+#include "gui/toolkit/vector.h"
+#include "gui/toolkit/widgets.h"
+#include "gui/toolkit/window.h"

@@ -4,11 +4,11 @@
 // centre them once their sizes are known.
 #pragma once
 
-#include "gui/ui/context.h"
+#include "gui/toolkit/context.h"
 
 #include <initializer_list>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 enum class Axis : uint8_t { Horizontal, Vertical };
 
@@ -30,9 +30,9 @@ FlexChild Rigid(Widget w);
 FlexChild Flexed(float weight, Widget w);
 
 struct Flex {
-    ui::Axis Axis = ui::Axis::Horizontal;
-    ui::Spacing Spacing = ui::Spacing::End;
-    ui::Alignment Alignment = ui::Alignment::Start;
+    toolkit::Axis Axis = toolkit::Axis::Horizontal;
+    toolkit::Spacing Spacing = toolkit::Spacing::End;
+    toolkit::Alignment Alignment = toolkit::Alignment::Start;
 
     // Lays the children out; the size is the sum along the axis and the largest across, within the
     // constraints. Children keep the cross-axis minimum of the constraints.
@@ -71,4 +71,4 @@ struct Inset {
 // An empty area of width × height dp (within the constraints).
 Dimensions Spacer(LayoutContext gtx, float widthDp, float heightDp);
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -2,12 +2,12 @@
 // and operation list. Widgets are functions of a context that draw at the origin and return their size.
 #pragma once
 
-#include "gui/ui/geom.h"
+#include "gui/toolkit/geom.h"
 
 #include <chrono>
 #include <functional>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Ops;
 class Source;
@@ -16,11 +16,11 @@ using FrameClock = std::chrono::system_clock;
 using FrameTime = FrameClock::time_point;
 
 struct LayoutContext {
-    ui::Constraints Constraints;
-    ui::Metric Metric;
+    toolkit::Constraints Constraints;
+    toolkit::Metric Metric;
     FrameTime Now;
-    ui::Source* Source = nullptr;  // null: input is disabled for this subtree
-    ui::Ops* Ops = nullptr;
+    toolkit::Source* Source = nullptr;  // null: input is disabled for this subtree
+    toolkit::Ops* Ops = nullptr;
 
     int Dp(float v) const { return Metric.Dp(v); }
     int Sp(float v) const { return Metric.Sp(v); }
@@ -35,11 +35,11 @@ struct LayoutContext {
     // A copy whose constraints are exactly size.
     LayoutContext Exact(Point size) const {
         LayoutContext c = *this;
-        c.Constraints = ui::Constraints::Exact(size);
+        c.Constraints = toolkit::Constraints::Exact(size);
         return c;
     }
 };
 
 using Widget = std::function<Dimensions(LayoutContext)>;
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit
