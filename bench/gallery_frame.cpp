@@ -2,7 +2,7 @@
 // recorded into the operation list, without a window or GPU: the main thread's share of a frame.
 #include "gallery.h"
 
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,11 +16,11 @@ static void BM_GalleryFrame(benchmark::State& state) {
         return;
     }
     (*th)->Prepare({scale, scale});
-    gui::ui::Headless hl(int(1280 * scale), int(820 * scale), scale, &(*th)->Shaper);
+    gui::toolkit::Headless hl(int(1280 * scale), int(820 * scale), scale, &(*th)->Shaper);
     gallery::Gallery g(**th);
-    for (int i = 0; i < 5; i++) hl.Frame([&](gui::ui::Context gtx) { g.Frame(gtx); });  // bake fonts, warm caches
+    for (int i = 0; i < 5; i++) hl.Frame([&](gui::toolkit::LayoutContext gtx) { g.Frame(gtx); });  // bake fonts, warm caches
     for (auto _ : state) {
-        hl.Frame([&](gui::ui::Context gtx) { g.Frame(gtx); });
+        hl.Frame([&](gui::toolkit::LayoutContext gtx) { g.Frame(gtx); });
     }
     state.SetLabel("scale " + std::to_string(scale).substr(0, 4));
 }

@@ -1,6 +1,6 @@
 # Turns asset files into a C++ source: one byte array per file and a function that lists them.
 #   cmake -DOUT=<file.cpp> -DFUNC=<namespace::function> -DBASE=<assets dir> -DFILES=<a;b;c> -P assets-embed.cmake
-# The function returns std::span<const korvane::gui::ui::EmbeddedFile>, names relative to BASE.
+# The function returns std::span<const korvane::gui::toolkit::EmbeddedFile>, names relative to BASE.
 string(REGEX REPLACE "::[^:]+$" "" ns "${FUNC}")
 string(REGEX REPLACE "^.*::" "" fn "${FUNC}")
 set(body "")
@@ -18,16 +18,16 @@ foreach(f IN LISTS FILES)
   math(EXPR i "${i} + 1")
 endforeach()
 file(WRITE "${OUT}.tmp" "// Generated from assets/ at build time; do not edit.
-#include \"gui/ui/embedded.h\"
+#include \"gui/toolkit/embedded.h\"
 
 namespace ${ns} {
 namespace {
 ${body}
-const ui::EmbeddedFile files[] = {
+const toolkit::EmbeddedFile files[] = {
 ${table}};
 }  // namespace
 
-std::span<const ui::EmbeddedFile> ${fn}() { return files; }
+std::span<const toolkit::EmbeddedFile> ${fn}() { return files; }
 
 }  // namespace ${ns}
 ")

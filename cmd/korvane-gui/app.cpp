@@ -17,7 +17,7 @@ namespace korvane::guientry {
 namespace {
 
 namespace app = gui::app;
-namespace ui = gui::ui;
+namespace toolkit = gui::toolkit;
 
 // Wakes a waiting thread when any of the things it watches happened. Shared with the callbacks that poke
 // it, so a late callback never outlives it.
@@ -64,7 +64,7 @@ bool awaitOpen(const base::Context& stop, app::Signal& open) {
 // when stop ends, and return once it is gone with the error it ended with.
 base::Error window(const base::Context& stop, app::Controller& ctl, gui::screen::Shell& shell, app::Signal& open,
                    MainLoop& loop) {
-    ui::WindowOptions opts;
+    toolkit::WindowOptions opts;
     opts.Title = "Korvane";
     opts.Width = 1120;
     opts.Height = 740;
@@ -72,7 +72,7 @@ base::Error window(const base::Context& stop, app::Controller& ctl, gui::screen:
     opts.MinHeight = 620;
     opts.Text = &shell.Th.Shaper;
     bool first = true;
-    auto frame = [&shell, &first](ui::Context gtx) {
+    auto frame = [&shell, &first](toolkit::LayoutContext gtx) {
         if (std::exchange(first, false)) shell.Th.Prepare(gtx.Metric);
         shell.Layout(gtx, gtx.Now);
     };

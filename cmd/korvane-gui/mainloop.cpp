@@ -42,7 +42,7 @@ void MainLoop::Finish(int status) {
     cv_.notify_all();
 }
 
-base::Result<std::shared_ptr<WindowRef>> MainLoop::Open(gui::ui::WindowOptions opts, Frame frame) {
+base::Result<std::shared_ptr<WindowRef>> MainLoop::Open(gui::toolkit::WindowOptions opts, Frame frame) {
     Request r{std::move(opts), std::move(frame), std::make_shared<WindowRef>(), std::nullopt};
     std::unique_lock lock(mu_);
     if (status_) return base::New("open a window: the main loop has ended");
@@ -54,7 +54,7 @@ base::Result<std::shared_ptr<WindowRef>> MainLoop::Open(gui::ui::WindowOptions o
 }
 
 void MainLoop::run(Request& r) {
-    auto opened = gui::ui::Window::Open(r.opts);
+    auto opened = gui::toolkit::Window::Open(r.opts);
     std::shared_ptr<WindowRef> ref = r.ref;
     Frame frame = std::move(r.frame);
     if (opened) {
@@ -68,7 +68,7 @@ void MainLoop::run(Request& r) {
         cv_.notify_all();
     }
     if (!opened) return;
-    std::unique_ptr<gui::ui::Window> win = std::move(*opened);
+    std::unique_ptr<gui::toolkit::Window> win = std::move(*opened);
     base::Error err = win->Run(frame);
     {
         std::lock_guard lock(ref->mu_);

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/window.h"
+#include "gui/toolkit/window.h"
 
 #include <condition_variable>
 #include <functional>
@@ -30,7 +30,7 @@ private:
     friend class MainLoop;
     std::mutex mu_;
     std::condition_variable cv_;
-    gui::ui::Window* win_ = nullptr;
+    gui::toolkit::Window* win_ = nullptr;
     bool ended_ = false;
     base::Error err_;
 };
@@ -42,14 +42,14 @@ public:
     // From the application's thread: lets Serve return with the status.
     void Finish(int status);
 
-    using Frame = std::function<void(gui::ui::Context)>;
+    using Frame = std::function<void(gui::toolkit::LayoutContext)>;
     // From the application's thread: opens a window on the main thread that calls frame for every frame.
     // Returns once the window is open, or with the reason it could not be opened.
-    base::Result<std::shared_ptr<WindowRef>> Open(gui::ui::WindowOptions opts, Frame frame);
+    base::Result<std::shared_ptr<WindowRef>> Open(gui::toolkit::WindowOptions opts, Frame frame);
 
 private:
     struct Request {
-        gui::ui::WindowOptions opts;
+        gui::toolkit::WindowOptions opts;
         Frame frame;
         std::shared_ptr<WindowRef> ref;
         std::optional<base::Error> opened;  // set by the main thread: empty error once the window is open

@@ -17,7 +17,7 @@ struct ContextState : std::enable_shared_from_this<ContextState> {
     std::condition_variable cv;
     Error err;
     Error cause;
-    std::optional<Clock::time_point> deadline;  // its own or an ancestor's, whichever is earlier
+    std::optional<SteadyClock::time_point> deadline;  // its own or an ancestor's, whichever is earlier
     std::map<unsigned long long, std::function<void()>> callbacks;
     unsigned long long nextID = 1;
     unsigned long long running = 0;  // id of the callback being run by the cancelling thread
@@ -30,7 +30,7 @@ struct ContextState : std::enable_shared_from_this<ContextState> {
     // The deadline is enforced lazily: a context whose deadline has passed reads as ended even before
     // anything has run its cancel. Only callbacks need a thread to wake at the deadline (AddCallback), so a
     // short-lived program that merely bounds its calls never starts one.
-    bool expiredLocked() const { return !err && deadline && Clock::now() >= *deadline; }
+    bool expiredLocked() const { return !err && deadline && SteadyClock::now() >= *deadline; }
     Error errLocked() const { return expiredLocked() ? DeadlineExceeded : err; }
     Error causeLocked() const { return expiredLocked() ? DeadlineExceeded : cause; }
     CancelRegistration AddCallback(std::function<void()> fn, bool arm);
@@ -46,7 +46,7 @@ public:
         return timers;
     }
 
-    unsigned long long Add(Clock::time_point at, std::weak_ptr<ContextState> s) {
+    unsigned long long Add(SteadyClock::time_point at, std::weak_ptr<ContextState> s) {
         std::lock_guard lock(mu_);
         if (!thread_.joinable()) thread_ = std::jthread([this](std::stop_token st) { Loop(st); });
         unsigned long long id = ++next_;
@@ -55,7 +55,7 @@ public:
         return id;
     }
 
-    void Remove(Clock::time_point at, unsigned long long id) {
+    void Remove(SteadyClock::time_point at, unsigned long long id) {
         std::lock_guard lock(mu_);
         entries_.erase(Key{at, id});
     }
@@ -69,7 +69,7 @@ public:
     }
 
 private:
-    using Key = std::pair<Clock::time_point, unsigned long long>;
+    using Key = std::pair<SteadyClock::time_point, unsigned long long>;
 
     void Loop(std::stop_token st) {
         std::unique_lock lock(mu_);
@@ -79,8 +79,8 @@ private:
                 continue;
             }
             auto first = entries_.begin();
-            const Clock::time_point at = first->first.first;  // a copy: the entry may go while we wait
-            if (Clock::now() < at) {
+            const SteadyClock::time_point at = first->first.first;  // a copy: the entry may go while we wait
+            if (SteadyClock::now() < at) {
                 cv_.wait_until(lock, at);
                 continue;
             }
@@ -189,14 +189,14 @@ Error Context::Cause() const {
     return s_->causeLocked();
 }
 
-std::optional<Clock::time_point> Context::Deadline() const {
+std::optional<SteadyClock::time_point> Context::Deadline() const {
     std::lock_guard lock(s_->mu);
     return s_->deadline;
 }
 
-Error Context::Sleep(Clock::duration d) const { return WaitUntil(Clock::now() + d); }
+Error Context::Sleep(SteadyClock::duration d) const { return WaitUntil(SteadyClock::now() + d); }
 
-Error Context::WaitUntil(Clock::time_point t) const {
+Error Context::WaitUntil(SteadyClock::time_point t) const {
     std::unique_lock lock(s_->mu);
     if (s_->deadline && *s_->deadline < t) t = *s_->deadline;
     s_->cv.wait_until(lock, t, [&] { return static_cast<bool>(s_->errLocked()); });
@@ -222,7 +222,7 @@ CancelRegistration Context::OnCancelUntimed(std::function<void()> fn) const {
 namespace {
 
 // A child of parent, cancelled with the parent's error and cause when the parent ends.
-std::shared_ptr<ContextState> newChild(const Context& parent, std::optional<Clock::time_point> deadline) {
+std::shared_ptr<ContextState> newChild(const Context& parent, std::optional<SteadyClock::time_point> deadline) {
     auto child = std::make_shared<ContextState>();
     // The child carries the earlier of the two deadlines and enforces it itself, so it never needs its
     // parent's timer; and since a passed deadline reads as ended at once, a child whose deadline is its
@@ -275,13 +275,13 @@ std::pair<Context, CancelCauseFunc> WithCancelCause(const Context& parent) {
             }};
 }
 
-std::pair<Context, CancelFunc> WithDeadline(const Context& parent, Clock::time_point deadline) {
+std::pair<Context, CancelFunc> WithDeadline(const Context& parent, SteadyClock::time_point deadline) {
     auto s = newChild(parent, deadline);
     return {Context(s), cancelOf(s)};
 }
 
-std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Clock::duration timeout) {
-    return WithDeadline(parent, Clock::now() + timeout);
+std::pair<Context, CancelFunc> WithTimeout(const Context& parent, SteadyClock::duration timeout) {
+    return WithDeadline(parent, SteadyClock::now() + timeout);
 }
 
 }  // namespace korvane::base

@@ -16,7 +16,7 @@
 
 namespace korvane::base {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 // The errors of an ended context, recognised with Is.
 extern const Error Canceled;          // "context canceled"
@@ -52,11 +52,11 @@ public:
     // The cause given to the cancel that ended it (the same as Err() when none was given).
     Error Cause() const;
     bool Done() const { return static_cast<bool>(Err()); }
-    std::optional<Clock::time_point> Deadline() const;
+    std::optional<SteadyClock::time_point> Deadline() const;
 
     // Wait for `d` to pass or the context to end; returns Err() (empty when the time passed).
-    Error Sleep(Clock::duration d) const;
-    Error WaitUntil(Clock::time_point t) const;
+    Error Sleep(SteadyClock::duration d) const;
+    Error WaitUntil(SteadyClock::time_point t) const;
     void Wait() const;
 
     // Run fn once when the context ends; at once, on this thread, when it already has.
@@ -86,8 +86,8 @@ Context Background();
 std::pair<Context, CancelFunc> WithCancel(const Context& parent);
 // Like WithCancel, but the cancel records a cause that Cause() reports (Err() stays Canceled).
 std::pair<Context, CancelCauseFunc> WithCancelCause(const Context& parent);
-std::pair<Context, CancelFunc> WithDeadline(const Context& parent, Clock::time_point deadline);
-std::pair<Context, CancelFunc> WithTimeout(const Context& parent, Clock::duration timeout);
+std::pair<Context, CancelFunc> WithDeadline(const Context& parent, SteadyClock::time_point deadline);
+std::pair<Context, CancelFunc> WithTimeout(const Context& parent, SteadyClock::duration timeout);
 
 // Cancels on scope exit: `auto [ctx, cancel] = WithCancel(p); CancelOnExit guard(cancel);`
 class CancelOnExit {

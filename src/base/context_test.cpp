@@ -47,10 +47,10 @@ TEST(Context, DeadlineEndsWaitsAndIsInherited) {
     auto [ctx, cancel] = WithTimeout(Background(), 30ms);
     auto [child, cancelChild] = WithTimeout(ctx, 10s);
     EXPECT_EQ(child.Deadline(), ctx.Deadline());
-    auto start = Clock::now();
+    auto start = SteadyClock::now();
     Error err = child.Sleep(10s);
     EXPECT_TRUE(Is(err, DeadlineExceeded));
-    EXPECT_LT(Clock::now() - start, 5s);
+    EXPECT_LT(SteadyClock::now() - start, 5s);
     EXPECT_TRUE(Is(ctx.Err(), DeadlineExceeded));
     cancel();
     cancelChild();
@@ -58,7 +58,7 @@ TEST(Context, DeadlineEndsWaitsAndIsInherited) {
 }
 
 TEST(Context, PastDeadlineIsAlreadyOver) {
-    auto [ctx, cancel] = WithDeadline(Background(), Clock::now() - 1s);
+    auto [ctx, cancel] = WithDeadline(Background(), SteadyClock::now() - 1s);
     EXPECT_TRUE(Is(ctx.Err(), DeadlineExceeded));
     cancel();
 }
@@ -95,7 +95,7 @@ TEST(Context, DeadlineRunsCallbacksAndReadsAsEndedOnTime) {
     auto r1 = ctx.OnCancelUntimed([&] { ++untimed; });
     cancel();
     EXPECT_EQ(untimed, 1);
-    auto [past, cancelPast] = WithDeadline(Background(), Clock::now() - 1ms);
+    auto [past, cancelPast] = WithDeadline(Background(), SteadyClock::now() - 1ms);
     auto r2 = past.OnCancelUntimed([&] { ++untimed; });
     EXPECT_EQ(untimed, 2);
     cancelPast();

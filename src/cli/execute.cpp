@@ -5,6 +5,7 @@
 #include "cli/parse.h"
 #include "cli/usage.h"
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 #include "version/version.h"
 
 namespace korvane::cli {

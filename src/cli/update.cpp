@@ -142,9 +142,9 @@ base::Error update(const base::Context& ctx, const Env& e, const UpdateFlags& f)
 base::Error waitForRestart(const base::Context& ctx, const Env& e, std::string_view expected,
                            std::string_view restartCommand, const RestartWait& w) {
     auto spinner = e.out.Spinner("Restarting Korvane");
-    const auto deadline = base::Clock::now() + w.limit;
+    const auto deadline = base::SteadyClock::now() + w.limit;
     if (base::Error err = ctx.Sleep(w.first)) return err;
-    while (base::Clock::now() < deadline) {
+    while (base::SteadyClock::now() < deadline) {
         auto version = probeVersion(ctx, e, w.poll);
         if (version) {
             spinner->Stop();

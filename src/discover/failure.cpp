@@ -4,6 +4,7 @@
 #include "base/utf8.h"
 #include "discover/discover.h"
 #include "ipc/dial.h"
+#include "ipc/errors.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
 

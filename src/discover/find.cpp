@@ -1,6 +1,7 @@
 #include "discover/find.h"
 
 #include "ipc/dial.h"
+#include "ipc/errors.h"
 #include "platform/privatedir.h"
 
 #include <fmt/format.h>

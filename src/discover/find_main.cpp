@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 
 #include <fmt/format.h>
 

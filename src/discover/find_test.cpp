@@ -1,6 +1,7 @@
 #include "discover/find.h"
 
 #include "discover/testing.h"
+#include "ipc/errors.h"
 #include "platform/privatedir.h"
 #include "support/other_user.h"
 

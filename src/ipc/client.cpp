@@ -1,7 +1,8 @@
 #include "ipc/client.h"
 
 #include "ipc/dial.h"
-#include "ipc/request.h"
+#include "ipc/errors.h"
+#include "ipc/send.h"
 
 namespace korvane::ipc {
 namespace detail {
@@ -42,8 +43,8 @@ template <class Out, class Reply>
 base::Result<Out> exchange(const ClientState& c, const base::Context& ctx, std::string_view method,
                            std::string_view path, std::optional<std::string> body,
                            base::Result<Reply> (*decode)(std::string_view)) {
-    std::optional<base::Clock::time_point> deadline;
-    if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::Clock::now() + c.timeout;
+    std::optional<base::SteadyClock::time_point> deadline;
+    if (c.timeout > std::chrono::nanoseconds::zero()) deadline = base::SteadyClock::now() + c.timeout;
     auto resp = c.transport.RoundTrip(ctx, newRequest(c, method, path, std::move(body)), deadline);
     if (!resp) return sendFailure(c, resp.error());
     const int status = (*resp)->Status();

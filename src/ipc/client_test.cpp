@@ -1,6 +1,7 @@
 // The client against a scripted service on real sockets.
 #include "ipc/client.h"
 
+#include "ipc/errors.h"
 #include "ipc/testing/script_server.h"
 
 #include <gtest/gtest.h>
@@ -238,9 +239,9 @@ TEST(Client, CancelFromAnotherThreadEndsABlockedCall) {
         while (server->Requests().empty()) std::this_thread::sleep_for(1ms);
         cancel();
     });
-    auto start = base::Clock::now();
+    auto start = base::SteadyClock::now();
     auto status = c.Status(ctx);
-    auto took = base::Clock::now() - start;
+    auto took = base::SteadyClock::now() - start;
     ASSERT_FALSE(status);
     EXPECT_TRUE(base::Is(status.error(), base::Canceled)) << status.error().Text();
     EXPECT_LT(took, 5s) << "the call waited for the service instead of the cancel";

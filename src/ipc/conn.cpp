@@ -48,7 +48,8 @@ base::Error DialFailure(const Conn::Impl& conn, std::string reason, std::error_c
     return base::Make(OpError{"dial", conn.net, conn.addr, code, std::move(reason)}, std::move(cause));
 }
 
-base::Error Connect(Conn::Impl& conn, const base::Context& ctx, const asio::generic::stream_protocol::endpoint& ep) {
+base::Error ConnectSocket(Conn::Impl& conn, const base::Context& ctx,
+                          const asio::generic::stream_protocol::endpoint& ep) {
     boost::system::error_code ec;
     conn.socket.close(ec);
     conn.socket.open(ep.protocol(), ec);
@@ -87,13 +88,13 @@ IOGuard::~IOGuard() {
     conn_.io.poll();  // run what is queued (a cancelled wait, a posted abort) while `this` is alive
 }
 
-void IOGuard::SetDeadline(std::optional<base::Clock::time_point> deadline) {
+void IOGuard::SetDeadline(std::optional<base::SteadyClock::time_point> deadline) {
     deadline_ = deadline;
     arm();
 }
 
 void IOGuard::arm() {
-    std::optional<base::Clock::time_point> at = deadline_;
+    std::optional<base::SteadyClock::time_point> at = deadline_;
     if (auto ctxDeadline = ctx_.Deadline(); ctxDeadline && (!at || *ctxDeadline < *at)) at = ctxDeadline;
     if (!at) {
         timer_.cancel();

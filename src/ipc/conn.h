@@ -61,7 +61,8 @@ struct PathError {
 base::Error TimeoutError();
 
 // Opens conn.socket and connects it to `ep`, bounded by ctx. Failures are OpErrors of op "dial".
-base::Error Connect(Conn::Impl& conn, const base::Context& ctx, const asio::generic::stream_protocol::endpoint& ep);
+base::Error ConnectSocket(Conn::Impl& conn, const base::Context& ctx,
+                          const asio::generic::stream_protocol::endpoint& ep);
 
 // The dial error for `conn`'s network and address: "dial <net> <addr>: <reason>", wrapping `cause`.
 base::Error DialFailure(const Conn::Impl& conn, std::string reason, std::error_code code = {}, base::Error cause = {});
@@ -78,7 +79,7 @@ public:
     IOGuard& operator=(const IOGuard&) = delete;
     ~IOGuard();
 
-    void SetDeadline(std::optional<base::Clock::time_point> deadline);
+    void SetDeadline(std::optional<base::SteadyClock::time_point> deadline);
     base::Error Run(const bool& done);
     // Why the exchange was cut short, or empty.
     const base::Error& Aborted() const { return aborted_; }
@@ -92,7 +93,7 @@ private:
 
     Conn::Impl& conn_;
     base::Context ctx_;
-    std::optional<base::Clock::time_point> deadline_;
+    std::optional<base::SteadyClock::time_point> deadline_;
     asio::steady_timer timer_;
     base::Error aborted_;
     bool timedOut_ = false;

@@ -65,7 +65,8 @@ base::Result<Conn> dialTCP(const base::Context& ctx, std::string_view addr) {
     if (!hp) return DialFailure(*impl, hp.error().Text());
     base::Error last;
     for (auto& host : hp->hosts) {
-        last = Connect(*impl, ctx, asio::generic::stream_protocol::endpoint(asio::ip::tcp::endpoint(host, hp->port)));
+        last = ConnectSocket(
+            *impl, ctx, asio::generic::stream_protocol::endpoint(asio::ip::tcp::endpoint(host, hp->port)));
         if (!last) {
             boost::system::error_code ignored;
             impl->socket.set_option(asio::ip::tcp::no_delay(true), ignored);  // requests are small and latency-bound

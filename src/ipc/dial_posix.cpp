@@ -18,7 +18,7 @@ base::Result<Conn> DialUnix(const base::Context& ctx, std::string_view path) {
     } catch (const std::exception&) {
         return DialFailure(*impl, "connect: socket path too long", std::make_error_code(std::errc::filename_too_long));
     }
-    if (auto err = Connect(*impl, ctx, asio::generic::stream_protocol::endpoint(ep))) return err;
+    if (auto err = ConnectSocket(*impl, ctx, asio::generic::stream_protocol::endpoint(ep))) return err;
     return Conn(std::move(impl));
 }
 

@@ -1,6 +1,7 @@
 // Named pipes as the client meets them, against small pipe servers made here with the Win32 API.
 #include "ipc/client.h"
 #include "ipc/dial.h"
+#include "ipc/errors.h"
 #include "platform/win32.h"
 
 #include <gtest/gtest.h>

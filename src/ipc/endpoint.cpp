@@ -4,10 +4,6 @@
 
 namespace korvane::ipc {
 
-const base::Error ErrUnreachable = base::Sentinel("korvaned is not reachable");
-const base::Error ErrStreamStalled = base::Sentinel("event stream stalled");
-const base::Error ErrReplyTooLarge = base::Sentinel("reply too large");
-
 std::string Endpoint::String() const { return scheme + ":" + addr; }
 
 std::string Endpoint::PipePath() const { return R"(\\.\pipe\)" + addr; }

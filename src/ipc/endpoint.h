@@ -15,17 +15,6 @@ inline constexpr std::string_view SchemeNpipe = "npipe";
 inline constexpr std::string_view SchemeTCP = "tcp";
 inline constexpr std::string_view SchemeUnix = "unix";
 
-// No service listens at the endpoint: "korvaned is not reachable".
-extern const base::Error ErrUnreachable;
-// The event stream went silent: "event stream stalled".
-extern const base::Error ErrStreamStalled;
-// A reply body longer than kMaxReplyBody: "reply too large".
-extern const base::Error ErrReplyTooLarge;
-
-// The longest reply body a client reads (the event stream, which never ends, is read line by line instead).
-// The largest real reply, the locations list, is a few KiB.
-inline constexpr size_t kMaxReplyBody = 4u << 20;
-
 struct Endpoint {
     Scheme scheme;
     // npipe: the pipe's name without the \\.\pipe\ prefix; tcp: "host:port"; unix: a path.

@@ -1,7 +1,8 @@
 // The event stream: GET /v1/events read line by line, with an idle limit instead of an overall time-out.
 #include "base/gofmt.h"
+#include "ipc/errors.h"
 #include "ipc/event_lines.h"
-#include "ipc/request.h"
+#include "ipc/send.h"
 
 namespace korvane::ipc {
 namespace {
@@ -28,7 +29,7 @@ base::Error Client::Events(const base::Context& ctx, const EventCallback& callba
     Request req = detail::newRequest(*s_, "GET", "/v1/events");
     req.headers.emplace_back("Accept", "text/event-stream");
     // The idle limit already runs while the request is sent: a reply that never comes ends the call too.
-    auto heard = base::Clock::now();
+    auto heard = base::SteadyClock::now();
     auto resp = s_->transport.RoundTrip(ctx, req, heard + idle);
     if (!resp) return detail::sendFailure(*s_, resp.error());
     Response& r = **resp;
@@ -43,12 +44,12 @@ base::Error Client::Events(const base::Context& ctx, const EventCallback& callba
             if (!*line) break;
             // The callback may have cancelled ctx, or taken up the idle limit: deliver nothing more then.
             if (auto err = ctx.Err()) return err;
-            if (base::Clock::now() - heard >= idle) return stalled();
-            heard = base::Clock::now();
+            if (base::SteadyClock::now() - heard >= idle) return stalled();
+            heard = base::SteadyClock::now();
             if (auto event = ParseEventLine(**line)) callback(event->Type, event->At, event->Data);
         }
         if (auto err = ctx.Err()) return err;
-        if (base::Clock::now() - heard >= idle) return stalled();
+        if (base::SteadyClock::now() - heard >= idle) return stalled();
         r.SetDeadline(heard + idle);
         auto more = r.Read(piece);
         if (!more) {

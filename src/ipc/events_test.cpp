@@ -1,6 +1,7 @@
 // The event stream against a scripted service.
 #include "ipc/client.h"
 
+#include "ipc/errors.h"
 #include "ipc/event_lines.h"
 #include "ipc/testing/script_server.h"
 
@@ -139,10 +140,10 @@ TEST(Events, CancelFromAnotherThreadEndsABlockedStream) {
         std::this_thread::sleep_for(20ms);  // the reader is blocked waiting for the next line by now
         cancel();
     });
-    auto start = base::Clock::now();
+    auto start = base::SteadyClock::now();
     auto err = NewClient(server->Endpoint(), "", 0s).Events(ctx, [&](auto, auto, auto) { open = true; });
     EXPECT_EQ(err, base::Canceled) << err.Text();
-    EXPECT_LT(base::Clock::now() - start, 5s);
+    EXPECT_LT(base::SteadyClock::now() - start, 5s);
 }
 
 TEST(Events, ContextDeadlineEndsTheStream) {

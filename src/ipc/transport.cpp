@@ -1,10 +1,11 @@
 // HTTP/1.1 over a Conn with Beast. Every exchange runs on the caller's thread, in the connection's own
 // io_context, under an IOGuard that ends it when the context ends or the deadline passes.
-#include "base/ascii.h"
 #include "ipc/transport.h"
 
+#include "base/ascii.h"
 #include "base/gofmt.h"
 #include "ipc/conn.h"
+#include "ipc/errors.h"
 
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/http/buffer_body.hpp>
@@ -33,7 +34,7 @@ constexpr size_t kReadPiece = 64 * 1024;
 struct PooledConn {
     Conn conn;
     beast::flat_buffer buffer;
-    base::Clock::time_point idleSince;
+    base::SteadyClock::time_point idleSince;
 };
 
 // "Get", "Post": the method as the error texts spell it.
@@ -58,13 +59,13 @@ struct Transport::Pool {
         while (!idle.empty()) {
             auto pc = std::move(idle.back());
             idle.pop_back();
-            if (base::Clock::now() - pc->idleSince < kIdleTimeout && StillOpen(pc->conn.impl())) return pc;
+            if (base::SteadyClock::now() - pc->idleSince < kIdleTimeout && StillOpen(pc->conn.impl())) return pc;
         }
         return nullptr;
     }
 
     void Put(std::unique_ptr<PooledConn> pc) {
-        pc->idleSince = base::Clock::now();
+        pc->idleSince = base::SteadyClock::now();
         std::unique_lock lock(mu);
         if (idle.size() >= kMaxIdle) idle.erase(idle.begin());
         idle.push_back(std::move(pc));
@@ -168,7 +169,7 @@ base::Result<std::string> Response::ReadAll(size_t limit) {
     }
 }
 
-void Response::SetDeadline(std::optional<base::Clock::time_point> deadline) { impl_->guard->SetDeadline(deadline); }
+void Response::SetDeadline(std::optional<base::SteadyClock::time_point> deadline) { impl_->guard->SetDeadline(deadline); }
 
 bool Response::Expired() const { return impl_->expired; }
 
@@ -193,7 +194,7 @@ http::request<http::string_body> toBeast(const Request& req) {
 }  // namespace
 
 base::Result<std::unique_ptr<Response>> Transport::RoundTrip(const base::Context& ctx, const Request& req,
-                                                              std::optional<base::Clock::time_point> deadline) const {
+                                                              std::optional<base::SteadyClock::time_point> deadline) const {
     auto fail = [&](const base::Error& cause) {
         return base::Wrap(cause, "{} {}: {}", opName(req.method), base::Quote(req.url), cause);
     };

@@ -7,6 +7,7 @@
 #include "base/error.h"
 #include "ipc/dial.h"
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 
 #include <memory>
 #include <optional>
@@ -44,7 +45,7 @@ public:
     // longer (from its Content-Length, or once that much has arrived), and the connection is then dropped.
     base::Result<std::string> ReadAll(size_t limit = kMaxReplyBody);
     // Changes the deadline of further reads (none: unbounded).
-    void SetDeadline(std::optional<base::Clock::time_point> deadline);
+    void SetDeadline(std::optional<base::SteadyClock::time_point> deadline);
     // Whether a read was cut short by the deadline.
     bool Expired() const;
 
@@ -67,7 +68,7 @@ public:
     // an error wrapping base::DeadlineExceeded past the deadline, the connection's failure otherwise. A kept
     // connection that turns out to be closed by the service is replaced once, transparently.
     base::Result<std::unique_ptr<Response>> RoundTrip(const base::Context& ctx, const Request& req,
-                                                      std::optional<base::Clock::time_point> deadline) const;
+                                                      std::optional<base::SteadyClock::time_point> deadline) const;
 
     struct Pool;
 

@@ -27,7 +27,7 @@ Output RunHidden(const base::Context& parent, const std::string& program, const 
                  std::chrono::nanoseconds limit) {
     auto path = resolveProgram(program);
     if (!path) return Output{{}, path.error()};
-    auto [ctx, cancel] = base::WithTimeout(parent, std::chrono::duration_cast<base::Clock::duration>(limit));
+    auto [ctx, cancel] = base::WithTimeout(parent, std::chrono::duration_cast<base::SteadyClock::duration>(limit));
     base::CancelOnExit guard(cancel);
     return runHidden(ctx, *path, args);
 }

@@ -2,6 +2,7 @@
 #include "harness.h"
 
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 
 #include <atomic>
 

@@ -1,9 +1,10 @@
 // The simulator's event stream through the real client: every event type, and the ways a stream can go
 // wrong that clients must survive.
 #include "base/context.h"
-#include "ipc/client.h"
-#include "stream_log.h"
 #include "helpers.h"
+#include "ipc/client.h"
+#include "ipc/errors.h"
+#include "stream_log.h"
 #include "support/sim_process.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 // The simulated world over time: connection progress, drops and reconnects, sign-in outcomes, updates that
 // restart the process, and the faults other tests rely on.
 #include "base/context.h"
+#include "helpers.h"
 #include "ipc/client.h"
 #include "ipc/config.h"
+#include "ipc/errors.h"
 #include "stream_log.h"
-#include "helpers.h"
 #include "support/sim_process.h"
 
 #include <fmt/format.h>

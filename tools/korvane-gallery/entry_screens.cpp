@@ -8,7 +8,7 @@ namespace korvane::gallery {
 
 namespace app = gui::app;
 using namespace std::chrono_literals;
-using T = gui::ui::Time;
+using T = gui::toolkit::FrameTime;
 using gui::screen::Shell;
 
 namespace {
@@ -89,7 +89,7 @@ void AddEntryPreviews(std::vector<ScreenPreview>& v) {
     v.push_back({"login-copied", "the code just copied", 1120, 740, pending, [](Shell& sh) {
                      // Copied a second before every frame: it shows however long the frames take to come.
                      sh.Snapshot = [&sh, inner = sh.Snapshot] {
-                         sh.LoginScreen().MarkCopied(gui::ui::Clock::now() - 1s);
+                         sh.LoginScreen().MarkCopied(gui::toolkit::FrameClock::now() - 1s);
                          return inner();
                      };
                  }});

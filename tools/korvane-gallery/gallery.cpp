@@ -3,7 +3,7 @@
 #include "base/utf8.h"
 #include "gui/flags/flags.h"
 #include "gui/icons/icons.h"
-#include "gui/ui/input.h"
+#include "gui/toolkit/input.h"
 
 #include <cmath>
 #include <numbers>
@@ -14,11 +14,11 @@ namespace theme = gui::theme;
 namespace icons = gui::icons;
 using kit::HSpace;
 using kit::VSpace;
-using ui::Context;
-using ui::Dimensions;
-using ui::Flex;
-using ui::Point;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Dimensions;
+using toolkit::Flex;
+using toolkit::Point;
+using toolkit::Rigid;
 
 namespace {
 
@@ -35,9 +35,9 @@ std::string nameOf(const std::string& code) {
     return it != kNames.end() ? it->second : base::ToUpper(code);
 }
 
-constexpr auto Vertical = ui::Axis::Vertical;
-Flex row(ui::Alignment a = ui::Alignment::Middle) { return Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
-Flex column(ui::Alignment a = ui::Alignment::Start) { return Flex{Vertical, ui::Spacing::End, a}; }
+constexpr auto Vertical = toolkit::Axis::Vertical;
+Flex row(toolkit::Alignment a = toolkit::Alignment::Middle) { return Flex{toolkit::Axis::Horizontal, toolkit::Spacing::End, a}; }
+Flex column(toolkit::Alignment a = toolkit::Alignment::Start) { return Flex{Vertical, toolkit::Spacing::End, a}; }
 
 }  // namespace
 
@@ -59,11 +59,11 @@ Gallery::Gallery(theme::Theme& th) : th_(th), search_(kit::NewSearchField("Searc
     dialog_.Open();
 }
 
-Context Gallery::forced(Context gtx, kit::Pressable& p, bool pressed) {
-    if (forcedUsed_ == forcedSources_.size()) forcedSources_.push_back(std::make_unique<ui::Source>());
-    ui::Source& s = *forcedSources_[forcedUsed_++];
-    ui::HitRegion everywhere{{{-1e6f, -1e6f}, {1e6f, 1e6f}}, p.Click.Tag(), ui::HitKind::Click, ui::Cursor::Hand};
-    ui::Source::Pointer ptr;
+LayoutContext Gallery::forced(LayoutContext gtx, kit::Pressable& p, bool pressed) {
+    if (forcedUsed_ == forcedSources_.size()) forcedSources_.push_back(std::make_unique<toolkit::Source>());
+    toolkit::Source& s = *forcedSources_[forcedUsed_++];
+    toolkit::HitRegion everywhere{{{-1e6f, -1e6f}, {1e6f, 1e6f}}, p.Click.Tag(), toolkit::HitKind::Click, toolkit::Cursor::Hand};
+    toolkit::Source::Pointer ptr;
     ptr.Pos = {0, 0};
     ptr.Down = pressed;
     ptr.Clicked = pressed;
@@ -72,8 +72,8 @@ Context Gallery::forced(Context gtx, kit::Pressable& p, bool pressed) {
     return gtx;
 }
 
-Dimensions Gallery::probe(Context gtx, const std::string& name, const ui::Widget& w) {
-    uint64_t tag = ui::NewTag();
+Dimensions Gallery::probe(LayoutContext gtx, const std::string& name, const toolkit::Widget& w) {
+    uint64_t tag = toolkit::NewTag();
     probeTags_[tag] = name;
     Dimensions d = w(gtx);
     gtx.Ops->AddMarker(tag, {0, 0});
@@ -81,22 +81,22 @@ Dimensions Gallery::probe(Context gtx, const std::string& name, const ui::Widget
     return d;
 }
 
-void Gallery::Frame(Context gtx) {
+void Gallery::Frame(LayoutContext gtx) {
     forcedUsed_ = 0;
     probeTags_.clear();
     if (frame_++ == 1) search_->Focus(gtx);
     kit::Backdrop(gtx);
-    auto vline = [](Context gtx) { return kit::Hairline(gtx, false, gtx.Constraints.Max.Y, theme::Border); };
-    row(ui::Alignment::Start).Layout(gtx, {
-        Rigid([&](Context gtx) {
+    auto vline = [](LayoutContext gtx) { return kit::Hairline(gtx, false, gtx.Constraints.Max.Y, theme::Border); };
+    row(toolkit::Alignment::Start).Layout(gtx, {
+        Rigid([&](LayoutContext gtx) {
             int w = gtx.Dp(272);
             gtx.Constraints = {{w, gtx.Constraints.Max.Y}, {w, gtx.Constraints.Max.Y}};
             return sidebar(gtx);
         }),
         Rigid(vline),
-        ui::Flexed(1, [&](Context gtx) { return middle(gtx); }),
+        toolkit::Flexed(1, [&](LayoutContext gtx) { return middle(gtx); }),
         Rigid(vline),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             int w = gtx.Dp(400);
             gtx.Constraints = {{w, gtx.Constraints.Max.Y}, {w, gtx.Constraints.Max.Y}};
             return right(gtx);
@@ -104,8 +104,8 @@ void Gallery::Frame(Context gtx) {
     });
     // Where the probes landed (markers come in pairs: top-left, bottom-right).
     probes_.clear();
-    std::map<uint64_t, std::vector<ui::PointF>> seen;
-    for (const ui::Marker& m : gtx.Ops->Markers()) {
+    std::map<uint64_t, std::vector<toolkit::PointF>> seen;
+    for (const toolkit::Marker& m : gtx.Ops->Markers()) {
         if (probeTags_.contains(m.Id)) seen[m.Id].push_back(m.Pos);
     }
     for (auto& [tag, pts] : seen) {
@@ -116,27 +116,27 @@ void Gallery::Frame(Context gtx) {
 // ---------------------------------------------------------------------------------------------------------
 // The sidebar: search, recommended, every flag in a scrolling list, the settings row.
 
-Dimensions Gallery::sidebar(Context gtx) {
-    return ui::Inset{14, 12, 12, 0}.Layout(gtx, [&](Context gtx) {
+Dimensions Gallery::sidebar(LayoutContext gtx) {
+    return toolkit::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) {
-                return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](Context gtx) { return search_->Layout(gtx, th_); });
+            Rigid([&](LayoutContext gtx) {
+                return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return search_->Layout(gtx, th_); });
             }),
             VSpace(12),
-            ui::Flexed(1, [&](Context gtx) {
+            toolkit::Flexed(1, [&](LayoutContext gtx) {
                 int n = int(codes_.size()) + 2;
-                return list_.Layout(gtx, n, [&](Context gtx, int i) {
-                    return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](Context gtx) -> Dimensions {
+                return list_.Layout(gtx, n, [&](LayoutContext gtx, int i) {
+                    return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) -> Dimensions {
                         auto header = [&](const char* text) {
-                            return Rigid([&th = th_, text](Context gtx) {
-                                return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](Context gtx) { return kit::SectionHeader(gtx, th, text); });
+                            return Rigid([&th = th_, text](LayoutContext gtx) {
+                                return toolkit::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
                             });
                         };
                         if (i == 0) {
                             return column().Layout(gtx, {
                                 header("Recommended"),
                                 VSpace(8),
-                                Rigid([&](Context gtx) {
+                                Rigid([&](LayoutContext gtx) {
                                     kit::LocationTile t;
                                     t.Press = &autoTile_;
                                     t.Icon = icons::VerifiedUser;
@@ -157,19 +157,19 @@ Dimensions Gallery::sidebar(Context gtx) {
                         t.Code = code;
                         t.Title = nameOf(code);
                         t.Selected = code == "al";
-                        Context cg = gtx;
+                        LayoutContext cg = gtx;
                         if (code == "am") cg = forced(gtx, p, false);
                         if (code == "ao") cg = forced(gtx, p, true);
-                        return ui::Inset{0, 2, 0, 0}.Layout(cg, [&](Context gtx) {
-                            if (t.Selected) return probe(gtx, "selected-tile", [&](Context gtx) { return t.Layout(th_, gtx); });
+                        return toolkit::Inset{0, 2, 0, 0}.Layout(cg, [&](LayoutContext gtx) {
+                            if (t.Selected) return probe(gtx, "selected-tile", [&](LayoutContext gtx) { return t.Layout(th_, gtx); });
                             return t.Layout(th_, gtx);
                         });
                     });
                 });
             }),
             VSpace(8),
-            Rigid([&](Context gtx) {
-                return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
+                return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
                     kit::Row r;
                     r.Press = &plainRow_;
                     r.Icon = icons::Gear;
@@ -177,7 +177,7 @@ Dimensions Gallery::sidebar(Context gtx) {
                     r.Value = "Update";
                     r.IconTint = theme::Gold;
                     r.Chevron = true;
-                    return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 0}.Layout(gtx, [&](Context gtx) {
+                    return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 0}.Layout(gtx, [&](LayoutContext gtx) {
                         return r.Layout(th_, gtx);
                     });
                 });
@@ -189,21 +189,21 @@ Dimensions Gallery::sidebar(Context gtx) {
 // ---------------------------------------------------------------------------------------------------------
 // The middle: brand, status, hero, chips, cards, buttons, typography.
 
-Dimensions Gallery::hero(Context gtx) {
+Dimensions Gallery::hero(LayoutContext gtx) {
     int size = gtx.Dp(200), disc = int(float(size) * 0.86f);
     float phase = spin_.Phase(gtx, gtx.Now, std::chrono::milliseconds(1400), th_.ReduceMotion);
     float glow = breathe_.Phase(gtx, gtx.Now, std::chrono::milliseconds(3200), th_.ReduceMotion);
     float t = tween_.Towards(gtx, gtx.Now, 1, std::chrono::milliseconds(400), th_.ReduceMotion);
     return kit::Stack(gtx, size, size, {
-        [&](Context gtx) { return kit::RadialGlow(gtx, size / 2, glow, 1); },
-        [&](Context gtx) { return kit::HeroShell(gtx, disc, theme::Panel, theme::Border, t); },
-        [&](Context gtx) { return kit::ConnectArc(gtx, size - gtx.Dp(8), theme::Border, true, 0, phase); },
-        [&](Context gtx) {
+        [&](LayoutContext gtx) { return kit::RadialGlow(gtx, size / 2, glow, 1); },
+        [&](LayoutContext gtx) { return kit::HeroShell(gtx, disc, theme::Panel, theme::Border, t); },
+        [&](LayoutContext gtx) { return kit::ConnectArc(gtx, size - gtx.Dp(8), theme::Border, true, 0, phase); },
+        [&](LayoutContext gtx) {
             gtx.Constraints.Min = {};
-            return column(ui::Alignment::Middle).Layout(gtx, {
-                Rigid([&](Context gtx) { return kit::Icon(gtx, icons::Power, theme::Accent, 40); }),
+            return column(toolkit::Alignment::Middle).Layout(gtx, {
+                Rigid([&](LayoutContext gtx) { return kit::Icon(gtx, icons::Power, theme::Accent, 40); }),
                 VSpace(8),
-                Rigid([&](Context gtx) {
+                Rigid([&](LayoutContext gtx) {
                     return th_.Label(gtx, theme::Mono(16).Weighted(theme::Medium).Lines(1), "01:24:07");
                 }),
             });
@@ -211,19 +211,19 @@ Dimensions Gallery::hero(Context gtx) {
     });
 }
 
-Dimensions Gallery::middle(Context gtx) {
-    auto details = [&](Context gtx) {
+Dimensions Gallery::middle(LayoutContext gtx) {
+    auto details = [&](LayoutContext gtx) {
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) {
-                auto chip = [&](const char* l, const char* v, ui::NRGBA c) {
-                    return ui::Flexed(1, [=, this](Context gtx) { return kit::StatChip(gtx, th_, l, v, c); });
+            Rigid([&](LayoutContext gtx) {
+                auto chip = [&](const char* l, const char* v, toolkit::NRGBA c) {
+                    return toolkit::Flexed(1, [=, this](LayoutContext gtx) { return kit::StatChip(gtx, th_, l, v, c); });
                 };
-                return row(ui::Alignment::Start).Layout(gtx, {chip("Download", "12.4 MB", theme::TextPrimary), HSpace(10),
+                return row(toolkit::Alignment::Start).Layout(gtx, {chip("Download", "12.4 MB", theme::TextPrimary), HSpace(10),
                                                               chip("Upload", "3.1 MB", theme::TextPrimary), HSpace(10),
                                                               chip("Latency", "24 ms", theme::Accent)});
             }),
             VSpace(12),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 kit::LocationTile t;
                 t.Code = "ch";
                 t.Icon = icons::VerifiedUser;
@@ -233,82 +233,82 @@ Dimensions Gallery::middle(Context gtx) {
                 t.Padding = {10, 10, 14, 14};
                 t.Live = true;
                 t.Selected = true;
-                return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 58}.Layout(gtx, [&](Context gtx) {
+                return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 58}.Layout(gtx, [&](LayoutContext gtx) {
                     return t.Layout(th_, gtx);
                 });
             }),
             VSpace(12),
-            Rigid([&](Context gtx) {
-                kit::Surface s{theme::Panel, theme::Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, ui::Inset::Uniform(12), 0};
-                return s.Layout(gtx, [&](Context gtx) {
-                    return row(ui::Alignment::Start).Layout(gtx, {
-                        Rigid([](Context gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 18); }),
+            Rigid([&](LayoutContext gtx) {
+                kit::Surface s{theme::Panel, theme::Tint(theme::Panel, theme::Warning, 0.35f), 1, 14, toolkit::Inset::Uniform(12), 0};
+                return s.Layout(gtx, [&](LayoutContext gtx) {
+                    return row(toolkit::Alignment::Start).Layout(gtx, {
+                        Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 18); }),
                         HSpace(10),
-                        ui::Flexed(1, [&](Context gtx) {
+                        toolkit::Flexed(1, [&](LayoutContext gtx) {
                             return th_.Label(gtx, theme::Footnote.Weighted(theme::Medium),
                                              "The service stopped answering. Korvane keeps trying — check that it’s running…");
                         }),
                         HSpace(10),
-                        Rigid([](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::TextSecondary, 14); }),
+                        Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Cross, theme::TextSecondary, 14); }),
                     });
                 });
             }),
             VSpace(12),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    Rigid([&](Context gtx) { return kit::StatusChip(gtx, th_, "connected", theme::Accent); }), HSpace(8),
-                    Rigid([&](Context gtx) { return kit::StatusChip(gtx, th_, "warning", theme::Warning); }), HSpace(8),
-                    Rigid([&](Context gtx) { return kit::StatusChip(gtx, th_, "error", theme::Danger); }), HSpace(8),
-                    Rigid([&](Context gtx) {
-                        return kit::Scaled(gtx, [&](Context gtx) { return kit::StatusChip(gtx, th_, "scaled 0.8", theme::Gold); }, 0.8f);
+                    Rigid([&](LayoutContext gtx) { return kit::StatusChip(gtx, th_, "connected", theme::Accent); }), HSpace(8),
+                    Rigid([&](LayoutContext gtx) { return kit::StatusChip(gtx, th_, "warning", theme::Warning); }), HSpace(8),
+                    Rigid([&](LayoutContext gtx) { return kit::StatusChip(gtx, th_, "error", theme::Danger); }), HSpace(8),
+                    Rigid([&](LayoutContext gtx) {
+                        return kit::Scaled(gtx, [&](LayoutContext gtx) { return kit::StatusChip(gtx, th_, "scaled 0.8", theme::Gold); }, 0.8f);
                     }),
                 });
             }),
             VSpace(12),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return kit::Wrap(gtx, 8, 8, {
-                    [&](Context gtx) { return kit::FeaturePill(gtx, th_, "Gets through firewalls"); },
-                    [&](Context gtx) { return kit::FeaturePill(gtx, th_, "Stealth protocol"); },
-                    [&](Context gtx) { return kit::FeaturePill(gtx, th_, "No logs, ever"); },
+                    [&](LayoutContext gtx) { return kit::FeaturePill(gtx, th_, "Gets through firewalls"); },
+                    [&](LayoutContext gtx) { return kit::FeaturePill(gtx, th_, "Stealth protocol"); },
+                    [&](LayoutContext gtx) { return kit::FeaturePill(gtx, th_, "No logs, ever"); },
                 });
             }),
         });
     };
-    auto heroColumn = [&](Context gtx) {
+    auto heroColumn = [&](LayoutContext gtx) {
         gtx.Constraints.Min.X = 0;
-        return column(ui::Alignment::Middle).Layout(gtx, {
-            Rigid([&](Context gtx) {
+        return column(toolkit::Alignment::Middle).Layout(gtx, {
+            Rigid([&](LayoutContext gtx) {
                 return th_.Label(gtx, theme::Eyebrow.Sized(13).Weighted(theme::Medium).Tracked(2).With(theme::TextTertiary)
                                          .Lines(1), "STATUS");
             }),
             VSpace(6),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 theme::Style h{std::string(theme::SansFamily), 34, theme::Semibold, theme::Accent, -0.5f, 0, {}, 1};
                 return th_.Label(gtx, h, "Connected");
             }),
             VSpace(14),
-            Rigid([&](Context gtx) { return hero(gtx); }),
+            Rigid([&](LayoutContext gtx) { return hero(gtx); }),
             VSpace(14),
-            Rigid([&](Context gtx) { return kit::StatusPill(gtx, th_, "Protected · Switzerland", theme::Accent, theme::TextPrimary); }),
+            Rigid([&](LayoutContext gtx) { return kit::StatusPill(gtx, th_, "Protected · Switzerland", theme::Accent, theme::TextPrimary); }),
         });
     };
-    auto topBar = [&](Context gtx) {
+    auto topBar = [&](LayoutContext gtx) {
         return row().Layout(gtx, {
             Rigid(th_.MarkLayout(32)),
             HSpace(12),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 theme::Style s{std::string(theme::SansFamily), 24, theme::Semibold, theme::TextPrimary, -0.3f, 0, {}, 1};
-                return probe(gtx, "title-text", [&](Context gtx) { return th_.Label(gtx, s, "Korvane"); });
+                return probe(gtx, "title-text", [&](LayoutContext gtx) { return th_.Label(gtx, s, "Korvane"); });
             }),
-            ui::Flexed(1, [](Context gtx) { return Dimensions{gtx.Constraints.Min, 0}; }),
-            Rigid([&](Context gtx) { return kit::GlassIconButton(forced(gtx, glassHover_, false), glassHover_, icons::Lock, 38); }),
+            toolkit::Flexed(1, [](LayoutContext gtx) { return Dimensions{gtx.Constraints.Min, 0}; }),
+            Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(forced(gtx, glassHover_, false), glassHover_, icons::Lock, 38); }),
             HSpace(10),
-            Rigid([&](Context gtx) { return kit::GlassIconButton(gtx, glass_, icons::Person, 38); }),
+            Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(gtx, glass_, icons::Person, 38); }),
         });
     };
-    auto ctas = [&](Context gtx) {
+    auto ctas = [&](LayoutContext gtx) {
         auto cta = [&](kit::Pressable* p, const char* title, bool busy, bool hover) {
-            return ui::Flexed(1, [=, this](Context gtx) {
+            return toolkit::Flexed(1, [=, this](LayoutContext gtx) {
                 kit::CTA c{p, title, busy};
                 gtx.Constraints.Min.X = gtx.Constraints.Max.X;
                 return c.Layout(th_, hover ? forced(gtx, *p, false) : gtx);
@@ -317,26 +317,26 @@ Dimensions Gallery::middle(Context gtx) {
         return row().Layout(gtx, {cta(&cta_, "Sign In", false, false), HSpace(10), cta(&ctaHover_, "Sign In", false, true),
                                   HSpace(10), cta(&ctaBusy_, "Signing In", true, false)});
     };
-    return ui::Inset{12, 16, 28, 28}.Layout(gtx, [&](Context gtx) {
+    return toolkit::Inset{12, 16, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             Rigid(topBar),
             VSpace(18),
-            Rigid([&](Context gtx) {
-                return row(ui::Alignment::Start).Layout(gtx, {Rigid(heroColumn), HSpace(24), ui::Flexed(1, details)});
+            Rigid([&](LayoutContext gtx) {
+                return row(toolkit::Alignment::Start).Layout(gtx, {Rigid(heroColumn), HSpace(24), toolkit::Flexed(1, details)});
             }),
             VSpace(20),
             Rigid(ctas),
             VSpace(20),
-            ui::Flexed(1, [&](Context gtx) { return typography(gtx); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return typography(gtx); }),
         });
     });
 }
 
-Dimensions Gallery::typography(Context gtx) {
+Dimensions Gallery::typography(LayoutContext gtx) {
     auto line = [&](const theme::Style& s, const char* text) {
-        return Rigid([&th = th_, s, text](Context gtx) { return th.Label(gtx, s.Lines(1), text); });
+        return Rigid([&th = th_, s, text](LayoutContext gtx) { return th.Label(gtx, s.Lines(1), text); });
     };
-    auto samples = [&](Context gtx) {
+    auto samples = [&](LayoutContext gtx) {
         return column().Layout(gtx, {
             line(theme::Title, "Title — Åland, Curaçao"), line(theme::Headline, "Headline · Côte d’Ivoire"),
             line(theme::Body, "Body: Stealth protocol ↑ ↓"), line(theme::Callout, "Callout: Ελλάδα, Україна, Việt Nam"),
@@ -345,82 +345,82 @@ Dimensions Gallery::typography(Context gtx) {
             line(theme::Mono(14), "Mono 0123456789"),
         });
     };
-    auto swatches = [&](Context gtx) {
-        const ui::VectorIcon* all[] = {&icons::Power, &icons::Shield, &icons::Lock, &icons::Check, &icons::Search,
+    auto swatches = [&](LayoutContext gtx) {
+        const toolkit::VectorIcon* all[] = {&icons::Power, &icons::Shield, &icons::Lock, &icons::Check, &icons::Search,
                                         &icons::Gear, &icons::Person, &icons::Cross, &icons::ChevronRight, &icons::Alert,
                                         &icons::ArrowBack, &icons::OpenInNew, &icons::Refresh, &icons::VerifiedUser,
                                         &icons::Autorenew, &icons::ExitToApp, &icons::SystemUpdate, &icons::Info, &icons::Help};
-        std::vector<ui::Widget> glyphs;
-        for (const ui::VectorIcon* ic : all) {
-            glyphs.push_back([ic](Context gtx) { return kit::Icon(gtx, *ic, theme::TextSecondary, 18); });
+        std::vector<toolkit::Widget> glyphs;
+        for (const toolkit::VectorIcon* ic : all) {
+            glyphs.push_back([ic](LayoutContext gtx) { return kit::Icon(gtx, *ic, theme::TextSecondary, 18); });
         }
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) { return kit::Wrap(gtx, 10, 10, glyphs); }),
+            Rigid([&](LayoutContext gtx) { return kit::Wrap(gtx, 10, 10, glyphs); }),
             VSpace(14),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    Rigid([&](Context gtx) {
-                        return probe(gtx, "flag-de", [&](Context gtx) {
+                    Rigid([&](LayoutContext gtx) {
+                        return probe(gtx, "flag-de", [&](LayoutContext gtx) {
                             return kit::FlagTile(gtx, th_, "de", {}, {}, 40);
                         });
                     }),
                     HSpace(10),
-                    Rigid([&](Context gtx) { return kit::FlagTile(gtx, th_, "gb", {}, {}, 40); }),
+                    Rigid([&](LayoutContext gtx) { return kit::FlagTile(gtx, th_, "gb", {}, {}, 40); }),
                     HSpace(10),
-                    Rigid([&](Context gtx) { return kit::FlagTile(gtx, th_, "np", {}, {}, 40); }),
+                    Rigid([&](LayoutContext gtx) { return kit::FlagTile(gtx, th_, "np", {}, {}, 40); }),
                     HSpace(10),
-                    Rigid([&](Context gtx) { return kit::FlagTile(gtx, th_, "deu", {}, {}, 40); }),
+                    Rigid([&](LayoutContext gtx) { return kit::FlagTile(gtx, th_, "deu", {}, {}, 40); }),
                     HSpace(10),
-                    Rigid([&](Context gtx) { return kit::FlagTile(gtx, th_, "", icons::VerifiedUser, theme::Accent, 40); }),
+                    Rigid([&](LayoutContext gtx) { return kit::FlagTile(gtx, th_, "", icons::VerifiedUser, theme::Accent, 40); }),
                     HSpace(10),
-                    Rigid([&](Context gtx) { return kit::FlagTile(gtx, th_, "se", {}, {}, 20); }),
+                    Rigid([&](LayoutContext gtx) { return kit::FlagTile(gtx, th_, "se", {}, {}, 20); }),
                     HSpace(10),
-                    Rigid([](Context gtx) { return kit::Tick(gtx); }),
+                    Rigid([](LayoutContext gtx) { return kit::Tick(gtx); }),
                 });
             }),
             VSpace(14),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 int s = gtx.Dp(48);
-                auto red = [s](Context gtx) { return kit::FillRect(gtx, s, s, theme::Danger); };
+                auto red = [s](LayoutContext gtx) { return kit::FillRect(gtx, s, s, theme::Danger); };
                 return row().Layout(gtx, {
-                    Rigid([&](Context gtx) {
+                    Rigid([&](LayoutContext gtx) {
                         // Content that fills its box, cut by the container's rounded corners.
-                        return probe(gtx, "clip-demo", [&](Context gtx) {
+                        return probe(gtx, "clip-demo", [&](LayoutContext gtx) {
                             return kit::Surface{{}, {}, 0, 16, {}, 0}.Layout(kit::sized(gtx, s, s), red);
                         });
                     }),
                     HSpace(10),
-                    Rigid([&](Context gtx) {
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Ellipse({{0, 0}, {float(s), float(s)}}));
+                    Rigid([&](LayoutContext gtx) {
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Ellipse({{0, 0}, {float(s), float(s)}}));
                         return kit::FlagTile(gtx, th_, "br", {}, {}, 64);
                     }),
                     HSpace(10),
-                    Rigid([&](Context gtx) {
-                        ui::PointF tri[] = {{0, float(s)}, {float(s) / 2, 0}, {float(s), float(s)}};
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Path(tri));
+                    Rigid([&](LayoutContext gtx) {
+                        toolkit::PointF tri[] = {{0, float(s)}, {float(s) / 2, 0}, {float(s), float(s)}};
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Path(tri));
                         kit::FillRect(gtx, s, s, theme::Accent);
                         return Dimensions{{s, s}, 0};
                     }),
                     HSpace(10),
-                    Rigid([&](Context gtx) {
-                        ui::PointF zig[] = {{4, float(s) - 4}, {float(s) / 3, 8}, {2 * float(s) / 3, float(s) - 8}, {float(s) - 4, 4}};
-                        ui::Clip c(*gtx.Ops, ui::ClipShape::Stroke(zig, float(gtx.Dp(6)), false));
+                    Rigid([&](LayoutContext gtx) {
+                        toolkit::PointF zig[] = {{4, float(s) - 4}, {float(s) / 3, 8}, {2 * float(s) / 3, float(s) - 8}, {float(s) - 4, 4}};
+                        toolkit::Clip c(*gtx.Ops, toolkit::ClipShape::Stroke(zig, float(gtx.Dp(6)), false));
                         return kit::FlagTile(gtx, th_, "us", {}, {}, 64);
                     }),
                 });
             }),
         });
     };
-    return row(ui::Alignment::Start).Layout(gtx, {Rigid(samples), HSpace(28), ui::Flexed(1, swatches)});
+    return row(toolkit::Alignment::Start).Layout(gtx, {Rigid(samples), HSpace(28), toolkit::Flexed(1, swatches)});
 }
 
 // ---------------------------------------------------------------------------------------------------------
 // The right column: settings sections, links, an open dialog.
 
-Dimensions Gallery::right(Context gtx) {
-    auto rowOf = [&](kit::Pressable* p, const ui::VectorIcon& icon, const char* title, const char* sub, const char* value,
-                     bool chevron, bool external, bool danger, int force) -> ui::Widget {
-        return [=, this, &icon](Context gtx) {
+Dimensions Gallery::right(LayoutContext gtx) {
+    auto rowOf = [&](kit::Pressable* p, const toolkit::VectorIcon& icon, const char* title, const char* sub, const char* value,
+                     bool chevron, bool external, bool danger, int force) -> toolkit::Widget {
+        return [=, this, &icon](LayoutContext gtx) {
             kit::Row r;
             r.Press = p;
             r.Icon = icon;
@@ -434,11 +434,11 @@ Dimensions Gallery::right(Context gtx) {
             return r.Layout(th_, gtx);
         };
     };
-    auto divider = [](Context gtx) { return kit::RowDivider(gtx, 56); };
-    return ui::Inset{16, 16, 20, 20}.Layout(gtx, [&](Context gtx) {
+    auto divider = [](LayoutContext gtx) { return kit::RowDivider(gtx, 56); };
+    return toolkit::Inset{16, 16, 20, 20}.Layout(gtx, [&](LayoutContext gtx) {
         gtx.Constraints.Min.X = gtx.Constraints.Max.X;
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return kit::Section(gtx, th_, "Account", {
                     rowOf(&hoverRow_, icons::Person, "Signed in", "alex@example.com", "Pro", true, false, false, 1), divider,
                     rowOf(&pressRow_, icons::Help, "Help centre", "", "", true, true, false, 2), divider,
@@ -447,37 +447,37 @@ Dimensions Gallery::right(Context gtx) {
                 });
             }),
             VSpace(14),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return kit::Section(gtx, th_, "VPN", {
-                    [&](Context gtx) {
+                    [&](LayoutContext gtx) {
                         return kit::ToggleRow{&on_, icons::Autorenew, "Reconnect automatically",
                                               "Bring the tunnel back after a network change or sleep"}.Layout(th_, gtx);
                     },
                     divider,
-                    [&](Context gtx) { return kit::ToggleRow{&off_, icons::Shield, "Kill switch", ""}.Layout(th_, gtx); },
+                    [&](LayoutContext gtx) { return kit::ToggleRow{&off_, icons::Shield, "Kill switch", ""}.Layout(th_, gtx); },
                     divider,
-                    [&](Context gtx) { return kit::InfoRow{icons::Info, "Protocol", "Stealth (HTTPS)", theme::Accent}.Layout(th_, gtx); },
+                    [&](LayoutContext gtx) { return kit::InfoRow{icons::Info, "Protocol", "Stealth (HTTPS)", theme::Accent}.Layout(th_, gtx); },
                 });
             }),
             VSpace(6),
-            Rigid([&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    Rigid([&](Context gtx) { return kit::TextLink(gtx, th_, link_, "Try Again", theme::TextPrimary); }),
-                    Rigid([&](Context gtx) {
+                    Rigid([&](LayoutContext gtx) { return kit::TextLink(gtx, th_, link_, "Try Again", theme::TextPrimary); }),
+                    Rigid([&](LayoutContext gtx) {
                         return kit::TextLink(forced(gtx, linkHover_, false), th_, linkHover_, "Hovered link", theme::Accent);
                     }),
                 });
             }),
-            ui::Flexed(1, [&](Context gtx) { return dialogBox(gtx); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return dialogBox(gtx); }),
         });
     });
 }
 
-Dimensions Gallery::dialogBox(Context gtx) {
+Dimensions Gallery::dialogBox(LayoutContext gtx) {
     // The dialog covers what it is given: here a framed area standing in for the window.
     Point max = gtx.Constraints.Max;
-    return kit::Surface{theme::Background, theme::Border, 1, 14, {}, 0}.Layout(gtx.Exact(max), [&](Context gtx) {
-        ui::Inset::Uniform(16).Layout(gtx, [&](Context gtx) {
+    return kit::Surface{theme::Background, theme::Border, 1, 14, {}, 0}.Layout(gtx.Exact(max), [&](LayoutContext gtx) {
+        toolkit::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
             return th_.Label(gtx, theme::Callout.With(theme::TextSecondary), "Content beneath an open dialog: the scrim covers it.");
         });
         dialog_.Update(gtx);

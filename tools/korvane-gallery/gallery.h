@@ -12,31 +12,31 @@
 namespace korvane::gallery {
 
 namespace kit = gui::kit;
-namespace ui = gui::ui;
+namespace toolkit = gui::toolkit;
 
 // A named rectangle of the last frame, in window pixels: where the pixel checks look.
 struct Probe {
     std::string Name;
-    ui::RectF Rect;
+    toolkit::RectF Rect;
 };
 
 class Gallery {
 public:
     explicit Gallery(gui::theme::Theme& th);
-    void Frame(ui::Context gtx);
+    void Frame(toolkit::LayoutContext gtx);
     const std::vector<Probe>& Probes() const { return probes_; }
 
 private:
-    ui::Dimensions sidebar(ui::Context gtx);
-    ui::Dimensions middle(ui::Context gtx);
-    ui::Dimensions right(ui::Context gtx);
-    ui::Dimensions hero(ui::Context gtx);
-    ui::Dimensions typography(ui::Context gtx);
-    ui::Dimensions dialogBox(ui::Context gtx);
+    toolkit::Dimensions sidebar(toolkit::LayoutContext gtx);
+    toolkit::Dimensions middle(toolkit::LayoutContext gtx);
+    toolkit::Dimensions right(toolkit::LayoutContext gtx);
+    toolkit::Dimensions hero(toolkit::LayoutContext gtx);
+    toolkit::Dimensions typography(toolkit::LayoutContext gtx);
+    toolkit::Dimensions dialogBox(toolkit::LayoutContext gtx);
     // Lays w out and records where it landed under name.
-    ui::Dimensions probe(ui::Context gtx, const std::string& name, const ui::Widget& w);
+    toolkit::Dimensions probe(toolkit::LayoutContext gtx, const std::string& name, const toolkit::Widget& w);
     // A copy of gtx whose input shows the pressable hovered (and pressed).
-    ui::Context forced(ui::Context gtx, kit::Pressable& p, bool pressed);
+    toolkit::LayoutContext forced(toolkit::LayoutContext gtx, kit::Pressable& p, bool pressed);
 
     gui::theme::Theme& th_;
     std::unique_ptr<kit::SearchField> search_;
@@ -51,7 +51,7 @@ private:
     std::vector<std::string> codes_;
     std::map<uint64_t, std::string> probeTags_;
     std::vector<Probe> probes_;
-    std::vector<std::unique_ptr<ui::Source>> forcedSources_;
+    std::vector<std::unique_ptr<toolkit::Source>> forcedSources_;
     size_t forcedUsed_ = 0;
     int frame_ = 0;
 };

@@ -13,7 +13,7 @@
 #include "gallery.h"
 #include "screens.h"
 
-#include "gui/ui/window.h"
+#include "gui/toolkit/window.h"
 
 #include <chrono>
 #include <cstdio>
@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     (*th)->ReduceMotion = args.still || args.idle > 0;
-    gui::ui::WindowOptions opts;
+    gui::toolkit::WindowOptions opts;
     opts.Title = preview ? "Korvane — " + preview->Name : "Korvane widget gallery";
     opts.Width = preview ? preview->Width : 1280;
     opts.Height = preview ? preview->Height : 820;
@@ -93,16 +93,16 @@ int main(int argc, char** argv) {
         opts.CapturePath = args.screenshot;
         opts.CaptureAfter = args.frames;
     }
-    auto win = gui::ui::Window::Open(opts);
+    auto win = gui::toolkit::Window::Open(opts);
     if (!win) {
         std::fprintf(stderr, "korvane-gallery: %s\n", win.error().Text().c_str());
         return 1;
     }
-    gui::ui::Window& w = **win;
+    gui::toolkit::Window& w = **win;
     (*th)->Prepare({args.scale > 0 ? args.scale : 1, args.scale > 0 ? args.scale : 1});
     gallery::Gallery g(**th);
     std::unique_ptr<gui::screen::Shell> shell;
-    if (preview) shell = gallery::PreviewShell(**th, *preview, gui::ui::Clock::now());
+    if (preview) shell = gallery::PreviewShell(**th, *preview, gui::toolkit::FrameClock::now());
 
     std::jthread watcher;
     int drawn = 0;
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
         });
     }
     double cpuBefore = 0;
-    base::Error err = w.Run([&](gui::ui::Context gtx) {
+    base::Error err = w.Run([&](gui::toolkit::LayoutContext gtx) {
         if (shell) {
             shell->Layout(gtx, gtx.Now);
         } else {

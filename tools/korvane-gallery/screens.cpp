@@ -7,7 +7,7 @@ namespace korvane::gallery {
 namespace app = gui::app;
 using namespace std::chrono_literals;
 
-base::Time at(gui::ui::Time t) {
+base::Time at(gui::toolkit::FrameTime t) {
     return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
 }
 
@@ -41,7 +41,7 @@ app::State manual(app::State s, std::string code) {
     return s;
 }
 
-app::State connected(app::State s, gui::ui::Time start, std::string country) {
+app::State connected(app::State s, gui::toolkit::FrameTime start, std::string country) {
     s.Status.State = "connected";
     s.Status.Country = country;
     s.Landed = std::move(country);
@@ -64,7 +64,7 @@ std::function<void(gui::screen::Shell&)> search(std::string text) {
 }
 
 std::vector<ScreenPreview> build() {
-    using T = gui::ui::Time;
+    using T = gui::toolkit::FrameTime;
     std::vector<ScreenPreview> v;
     v.push_back({"home-disconnected", "signed in, not connected, automatic choice, an update available", 1120, 740,
                  [](T) { return withUpdate(signedIn()); }, {}});
@@ -155,7 +155,8 @@ const ScreenPreview* FindScreenPreview(std::string_view name) {
     return nullptr;
 }
 
-std::unique_ptr<gui::screen::Shell> PreviewShell(gui::theme::Theme& th, const ScreenPreview& p, gui::ui::Time start) {
+std::unique_ptr<gui::screen::Shell> PreviewShell(gui::theme::Theme& th, const ScreenPreview& p,
+                                                 gui::toolkit::FrameTime start) {
     auto shell = gui::screen::NewShell(th, nullptr);
     shell->Snapshot = [state = p.State(start)] { return state; };
     if (p.Setup) p.Setup(*shell);

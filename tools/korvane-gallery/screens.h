@@ -17,7 +17,7 @@ struct ScreenPreview {
     std::string About;
     float Width = 1120, Height = 740;  // dp
     // The snapshot, given the time the preview starts.
-    std::function<gui::app::State(gui::ui::Time start)> State;
+    std::function<gui::app::State(gui::toolkit::FrameTime start)> State;
     // Widget state to set up on the shell (a search text, an open dialog); may be empty.
     std::function<void(gui::screen::Shell&)> Setup;
 };
@@ -29,12 +29,13 @@ void AddEntryPreviews(std::vector<ScreenPreview>& v);
 // Signed in, the service reachable, the tunnel down, a catalogue loaded, automatic choice.
 gui::app::State signedIn();
 // A frame time as the service's instants.
-base::Time at(gui::ui::Time t);
+base::Time at(gui::toolkit::FrameTime t);
 
 // The preview with that name, or null.
 const ScreenPreview* FindScreenPreview(std::string_view name);
 
 // A shell showing the preview's snapshot (fixed at start), with its set-up applied.
-std::unique_ptr<gui::screen::Shell> PreviewShell(gui::theme::Theme& th, const ScreenPreview& p, gui::ui::Time start);
+std::unique_ptr<gui::screen::Shell> PreviewShell(gui::theme::Theme& th, const ScreenPreview& p,
+                                                 gui::toolkit::FrameTime start);
 
 }  // namespace korvane::gallery

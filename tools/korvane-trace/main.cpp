@@ -62,7 +62,7 @@ bool act(Controller& c, gui::app::TaskGroup& tasks, const base::Context& ctx, co
             note("sleep takes a number of seconds");
             return true;
         }
-        (void)ctx.Sleep(std::chrono::duration_cast<base::Clock::duration>(std::chrono::duration<double>(secs)));
+        (void)ctx.Sleep(std::chrono::duration_cast<base::SteadyClock::duration>(std::chrono::duration<double>(secs)));
         return true;
     }
     auto self = c.shared_from_this();

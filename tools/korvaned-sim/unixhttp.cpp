@@ -31,7 +31,7 @@ base::Result<HttpResult> request(ipc::Endpoint ep, std::string_view method, std:
     auto [ctx, cancel] = base::WithTimeout(base::Background(), timeout);
     base::CancelOnExit guard(cancel);
     ipc::Transport transport(ep);
-    auto resp = transport.RoundTrip(ctx, req, base::Clock::now() + timeout);
+    auto resp = transport.RoundTrip(ctx, req, base::SteadyClock::now() + timeout);
     if (!resp) return resp.error();
     auto text = (*resp)->ReadAll();
     if (!text) return text.error();

@@ -4,6 +4,7 @@
 
 #include "discover/discover.h"
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 #include "ipc/records.h"
 #include "platform/privatedir.h"
 

@@ -2,11 +2,11 @@
 
 #include "base/ascii.h"
 #include "base/gofmt.h"
-#include "gui/ui/embedded.h"
+#include "gui/toolkit/embedded.h"
 
 namespace korvane::gui::flags {
 
-std::span<const ui::EmbeddedFile> assets();  // generated from assets/flags
+std::span<const toolkit::EmbeddedFile> assets();  // generated from assets/flags
 
 std::string Key(std::string_view code) {
     std::string k = base::AsciiLower(base::TrimSpace(code));
@@ -38,14 +38,14 @@ bool Set::Has(std::string_view code) {
     return !k.empty() && index_.contains(k);
 }
 
-std::optional<ui::Image> Set::Op(std::string_view code) {
+std::optional<toolkit::Image> Set::Op(std::string_view code) {
     if (!Has(code)) return std::nullopt;
     std::string k = Key(code);
     std::lock_guard lock(mu_);
     if (auto it = cache_.find(k); it != cache_.end()) return it->second;
-    std::optional<ui::Image> img;
+    std::optional<toolkit::Image> img;
     if (auto bytes = read_(k + ".png")) {
-        if (auto decoded = ui::Image::EmbeddedPNG(*bytes)) img = std::move(*decoded);
+        if (auto decoded = toolkit::Image::EmbeddedPNG(*bytes)) img = std::move(*decoded);
     }
     cache_.emplace(k, img);
     return img;
@@ -56,13 +56,13 @@ Set& builtIn() {
     static Set set(
         [] {
             std::vector<std::string> names;
-            for (const ui::EmbeddedFile& f : assets()) {
+            for (const toolkit::EmbeddedFile& f : assets()) {
                 if (f.Name.starts_with("flags/")) names.emplace_back(f.Name.substr(6));
             }
             return names;
         },
         [](std::string_view name) -> std::optional<std::span<const uint8_t>> {
-            const ui::EmbeddedFile* f = ui::FindEmbedded(assets(), "flags/" + std::string(name));
+            const toolkit::EmbeddedFile* f = toolkit::FindEmbedded(assets(), "flags/" + std::string(name));
             if (!f) return std::nullopt;
             return f->Data;
         });
@@ -72,6 +72,6 @@ Set& builtIn() {
 
 bool Has(std::string_view code) { return builtIn().Has(code); }
 std::vector<std::string> Codes() { return builtIn().Codes(); }
-std::optional<ui::Image> Op(std::string_view code) { return builtIn().Op(code); }
+std::optional<toolkit::Image> Op(std::string_view code) { return builtIn().Op(code); }
 
 }  // namespace korvane::gui::flags

@@ -4,7 +4,7 @@
 // texture of a new size is made from it.
 #pragma once
 
-#include "gui/ui/image.h"
+#include "gui/toolkit/image.h"
 
 #include <functional>
 #include <map>
@@ -25,7 +25,7 @@ std::string Key(std::string_view code);
 // Whether a flag exists for the code (" DE " does; "deu", "d1" and "" do not).
 bool Has(std::string_view code);
 // The decoded flag, or nothing when there is none or it cannot be decoded.
-std::optional<ui::Image> Op(std::string_view code);
+std::optional<toolkit::Image> Op(std::string_view code);
 
 // Every code with a flag, in alphabetical order.
 std::vector<std::string> Codes();
@@ -39,7 +39,7 @@ public:
     // last as long as the set.
     Set(std::function<std::vector<std::string>()> list, Reader read);
     bool Has(std::string_view code);
-    std::optional<ui::Image> Op(std::string_view code);
+    std::optional<toolkit::Image> Op(std::string_view code);
     std::vector<std::string> Codes();
 
 private:
@@ -49,7 +49,7 @@ private:
     std::once_flag once_;
     std::set<std::string> index_;
     std::mutex mu_;
-    std::map<std::string, std::optional<ui::Image>> cache_;  // nullopt: known to be undecodable
+    std::map<std::string, std::optional<toolkit::Image>> cache_;  // nullopt: known to be undecodable
 };
 
 }  // namespace korvane::gui::flags

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/vector.h"
+#include "gui/toolkit/vector.h"
 
 #include <cstdint>
 #include <span>
@@ -16,9 +16,9 @@ namespace korvane::gui::icons {
 
 inline constexpr float kViewMin = -24, kViewSize = 48;
 
-std::vector<uint8_t> Encode(const std::vector<ui::PathOp>& ops);
+std::vector<uint8_t> Encode(const std::vector<toolkit::PathOp>& ops);
 // Checks the header and every op. Errors: "bad header", "truncated glyph", "unknown op N",
 // "coordinate outside the view box", "trailing bytes".
-base::Result<std::vector<ui::PathOp>> Decode(std::span<const uint8_t> data);
+base::Result<std::vector<toolkit::PathOp>> Decode(std::span<const uint8_t> data);
 
 }  // namespace korvane::gui::icons

@@ -9,8 +9,8 @@
 namespace korvane::gui::icons {
 namespace {
 
-using ui::PathOp;
-using ui::PointF;
+using toolkit::PathOp;
+using toolkit::PointF;
 
 std::string kinds(const std::vector<PathOp>& ops) {
     std::string s;
@@ -93,20 +93,20 @@ TEST(Encoding, RoundTripsAndChecksEveryPart) {
 }
 
 TEST(Icons, AreReadyAndFillTheirShapes) {
-    for (const ui::VectorIcon* ic : {&Power, &Shield, &Lock, &Check, &Search, &Gear, &Person, &Cross, &ChevronRight,
+    for (const toolkit::VectorIcon* ic : {&Power, &Shield, &Lock, &Check, &Search, &Gear, &Person, &Cross, &ChevronRight,
                                      &Alert, &ArrowBack, &OpenInNew, &Refresh, &VerifiedUser, &Autorenew, &ExitToApp,
                                      &SystemUpdate, &Info, &Help}) {
         EXPECT_FALSE(ic->Empty());
     }
     // Close (a cross): covered where the bars meet, empty in the corners.
-    const ui::Image& img = Cross.Raster(48);
+    const toolkit::Image& img = Cross.Raster(48);
     ASSERT_EQ(img.Width(), 48);
     auto alpha = [&](int x, int y) { return img.Pixels()[size_t(y * 48 + x) * 4 + 3]; };
     EXPECT_EQ(alpha(24, 24), 255);
     EXPECT_EQ(alpha(2, 2), 0);
     EXPECT_EQ(alpha(24, 4), 0);
     // Info (outlined): a ring with a hole at its centre's side.
-    const ui::Image& info = Info.Raster(48);
+    const toolkit::Image& info = Info.Raster(48);
     auto a2 = [&](int x, int y) { return info.Pixels()[size_t(y * 48 + x) * 4 + 3]; };
     EXPECT_EQ(a2(12, 24), 0);   // inside the ring, beside the letter
     EXPECT_GT(a2(5, 24), 200);  // on the ring

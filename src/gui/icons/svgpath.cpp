@@ -10,8 +10,8 @@ namespace korvane::gui::icons {
 
 namespace {
 
-using ui::PathOp;
-using ui::PointF;
+using toolkit::PathOp;
+using toolkit::PointF;
 
 class Parser {
 public:

@@ -17,7 +17,7 @@ struct DialogAction {
 
 class Dialog {
 public:
-    ui::VectorIcon Icon;  // may be empty
+    toolkit::VectorIcon Icon;  // may be empty
     NRGBA IconTint;       // alpha 0: Accent
     std::string Title, Message;
     DialogAction Primary, Second;  // Second with an empty title is not shown
@@ -27,41 +27,41 @@ public:
     bool Showing() const { return open_; }
     // Reads this frame's input: true exactly when the primary action was chosen. The secondary action, the
     // scrim and Escape close the dialog.
-    bool Update(Context gtx);
+    bool Update(LayoutContext gtx);
     // Closed: nothing (the maximum constraint). Open: the scrim over the window and the card centred on it.
-    Dimensions Layout(Context gtx, theme::Theme& th);
+    Dimensions Layout(LayoutContext gtx, theme::Theme& th);
 
 private:
-    Dimensions button(Context gtx, theme::Theme& th, Pressable& p, const DialogAction& a);
+    Dimensions button(LayoutContext gtx, theme::Theme& th, Pressable& p, const DialogAction& a);
     bool open_ = false;
     Pressable primary_, secondary_, scrim_;
 };
 
 class Scroll {
 public:
-    ui::List List;
+    toolkit::List List;
     bool Overflowed = false;  // set by every Layout
 
-    using Element = ui::List::Element;
+    using Element = toolkit::List::Element;
     // The list with a fade at each edge that has more beyond it and a position thumb, when it overflows.
-    Dimensions Layout(Context gtx, int count, const Element& element);
+    Dimensions Layout(LayoutContext gtx, int count, const Element& element);
     // The widget centred in the available space, or scrolling from the top when taller than it.
-    Dimensions Centered(Context gtx, const Widget& w);
+    Dimensions Centered(LayoutContext gtx, const Widget& w);
 };
 
 // Twelve bands dissolving into Background over min(height ÷ 3, 28 dp) at the top or bottom of a box.
-void EdgeFade(Context gtx, int width, int height, bool top);
+void EdgeFade(LayoutContext gtx, int width, int height, bool top);
 
 class SearchField {
 public:
-    ui::Editor Editor;
+    toolkit::Editor Editor;
     Pressable Clear;
     std::string Hint;
     float Height = 44;  // dp
     float Radius = 14;  // dp
 
-    Dimensions Layout(Context gtx, theme::Theme& th);
-    void Focus(Context gtx) { Editor.Focus(gtx); }
+    Dimensions Layout(LayoutContext gtx, theme::Theme& th);
+    void Focus(LayoutContext gtx) { Editor.Focus(gtx); }
     const std::string& Text() const { return Editor.Text(); }
 };
 

@@ -2,7 +2,7 @@
 #include "gui/kit/dialog.h"
 #include "gui/kit/location.h"
 #include "gui/kit/status.h"
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +10,19 @@ namespace korvane::gui::kit {
 namespace {
 
 using namespace std::chrono_literals;
-using ui::Headless;
-using ui::Point;
-using ui::RectF;
+using toolkit::Headless;
+using toolkit::Point;
+using toolkit::RectF;
 
 // A widget of a fixed size that registers its rectangle, so tests see where layouts put it.
 Widget box(int w, int h, uint64_t id) {
-    return [=](Context gtx) {
-        gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, ui::HitKind::Click, ui::Cursor::Default);
+    return [=](LayoutContext gtx) {
+        gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, toolkit::HitKind::Click, toolkit::Cursor::Default);
         return Dimensions{{w, h}, 0};
     };
 }
 
-RectF hitOf(const std::vector<ui::HitRegion>& hits, uint64_t id) {
+RectF hitOf(const std::vector<toolkit::HitRegion>& hits, uint64_t id) {
     for (const auto& h : hits) {
         if (h.Id == id) return h.Rect;
     }
@@ -31,7 +31,7 @@ RectF hitOf(const std::vector<ui::HitRegion>& hits, uint64_t id) {
 
 TEST(Shapes, RoundedCornersAndInsideStrokes) {
     Headless hl(10, 10);
-    hl.Frame([](Context gtx) {
+    hl.Frame([](LayoutContext gtx) {
         struct Case {
             int w, h;
             float r;
@@ -57,7 +57,7 @@ TEST(Shapes, RoundedCornersAndInsideStrokes) {
 TEST(Wrap, CentresGreedyRows) {
     Headless hl(100, 200);
     Dimensions none, wide, three;
-    const auto& hits = hl.Frame([&](Context gtx) {
+    const auto& hits = hl.Frame([&](LayoutContext gtx) {
         gtx.Constraints = {{0, 0}, {100, 200}};
         none = Wrap(gtx, 10, 5, {});
         wide = Wrap(gtx, 10, 5, {box(130, 10, 9)});
@@ -74,8 +74,8 @@ TEST(Wrap, CentresGreedyRows) {
 
 TEST(Animation, TweenEasesAndPhaseLoops) {
     Headless hl(10, 10);
-    ui::Time t0 = ui::Clock::now();
-    hl.Frame([&](Context gtx) {
+    toolkit::FrameTime t0 = toolkit::FrameClock::now();
+    hl.Frame([&](LayoutContext gtx) {
         Tween tw;
         EXPECT_EQ(tw.Towards(gtx, t0, 1, 140ms, false), 1);  // the first call only places it
         EXPECT_EQ(tw.Towards(gtx, t0, 0, 140ms, false), 1);  // no time has passed
@@ -87,7 +87,7 @@ TEST(Animation, TweenEasesAndPhaseLoops) {
 
         Animation a;
         EXPECT_EQ(a.Phase(gtx, t0, 1s, true), 1);
-        EXPECT_EQ(a.start, ui::Time{});
+        EXPECT_EQ(a.start, toolkit::FrameTime{});
         EXPECT_EQ(a.Phase(gtx, t0, 1s, false), 0);
         EXPECT_FLOAT_EQ(a.Phase(gtx, t0 + 2250ms, 1s, false), 0.25f);
         a.Reset();
@@ -117,10 +117,10 @@ TEST(Pressable, DisabledTakesNothingAndFillsFollowState) {
     Headless hl(100, 100);
     Pressable p;
     p.Disabled = true;
-    auto scene = [&](Context gtx) { p.Layout(gtx, box(50, 50, 0)); };
+    auto scene = [&](LayoutContext gtx) { p.Layout(gtx, box(50, 50, 0)); };
     hl.Frame(scene);
     hl.Click({10, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         EXPECT_FALSE(p.Clicked(gtx));
         EXPECT_FALSE(p.Hovered());
         EXPECT_FALSE(p.Fill(theme::Raised));
@@ -129,13 +129,13 @@ TEST(Pressable, DisabledTakesNothingAndFillsFollowState) {
     p.Disabled = false;
     hl.Frame(scene);
     hl.Hover({10, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         p.Clicked(gtx);
         EXPECT_EQ(p.Fill(theme::Raised), theme::Raised);
         scene(gtx);
     });
     hl.Pointer.Down = hl.Pointer.Clicked = true;
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         p.Clicked(gtx);
         EXPECT_EQ(p.Fill(theme::Raised), theme::Tint(theme::Raised, theme::White, 0.04f));
         scene(gtx);
@@ -150,7 +150,7 @@ protected:
         th = std::move(*t);
         th->Prepare({1, 1});
         hl = std::make_unique<Headless>(400, 400, 1, &th->Shaper);
-        hl->Frame([](Context) {});
+        hl->Frame([](LayoutContext) {});
     }
     std::unique_ptr<theme::Theme> th;
     std::unique_ptr<Headless> hl;
@@ -158,7 +158,7 @@ protected:
 
 TEST_F(KitTest, TilesAddTheirSpacingAndFlagsKeepFourByThree) {
     Dimensions plain, withSub, title, sub, flag20, placeholder;
-    hl->Frame([&](Context gtx) {
+    hl->Frame([&](LayoutContext gtx) {
         gtx.Constraints = {{0, 0}, {300, 400}};
         LocationTile t;
         t.Code = "de";
@@ -184,7 +184,7 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     d.Primary = {"Disconnect", DialogDanger};
     int chosen = 0;
     auto frame = [&] {
-        return hl->Frame([&](Context gtx) {
+        return hl->Frame([&](LayoutContext gtx) {
             if (d.Update(gtx)) chosen++;
             d.Layout(gtx, *th);
         });
@@ -192,7 +192,7 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     d.Open();
     const auto& hits = frame();
     int clickables = 0;
-    for (const auto& h : hits) clickables += h.Kind == ui::HitKind::Click;
+    for (const auto& h : hits) clickables += h.Kind == toolkit::HitKind::Click;
     EXPECT_EQ(clickables, 2);  // the scrim and one button: no second action
     hl->Click({5, 5});         // the scrim
     frame();
@@ -204,13 +204,13 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
     hl->Click({200, 200});  // the card, between its texts: nothing happens
     frame();
     EXPECT_TRUE(d.Showing());
-    hl->Keys = {{"Escape", ui::ModNone, true}};
+    hl->Keys = {{"Escape", toolkit::ModNone, true}};
     frame();
     EXPECT_FALSE(d.Showing());
 
     d.Open();
     const auto& h2 = frame();
-    ui::RectF button = h2.back().Rect;  // the last region is the primary button
+    toolkit::RectF button = h2.back().Rect;  // the last region is the primary button
     hl->Click({(button.Min.X + button.Max.X) / 2, (button.Min.Y + button.Max.Y) / 2});
     frame();
     EXPECT_EQ(chosen, 1);
@@ -219,11 +219,11 @@ TEST_F(KitTest, DialogClosesOnScrimSecondAndEscape) {
 
 TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
     Scroll s;
-    std::vector<ui::PointF> v;
+    std::vector<toolkit::PointF> v;
     auto frame = [&](int count) {
-        hl->Frame([&](Context gtx) {
+        hl->Frame([&](LayoutContext gtx) {
             gtx.Constraints = {{100, 0}, {100, 120}};
-            s.Layout(gtx, count, [](Context gtx, int) { return box(100, 30, 0)(gtx); });
+            s.Layout(gtx, count, [](LayoutContext gtx, int) { return box(100, 30, 0)(gtx); });
         });
         v = hl->Vertices();
     };
@@ -233,16 +233,16 @@ TEST_F(KitTest, ScrollShowsFadesAndThumbOnlyWhenOverflowing) {
     frame(20);
     EXPECT_TRUE(s.Overflowed);
     auto any = [&](auto pred) { return std::any_of(v.begin(), v.end(), pred); };
-    EXPECT_FALSE(any([](ui::PointF p) { return p.Y < 10 && p.X < 50; }));  // at the top: no top fade
-    EXPECT_TRUE(any([](ui::PointF p) { return p.Y > 110 && p.X < 50; }));  // the bottom fade
+    EXPECT_FALSE(any([](toolkit::PointF p) { return p.Y < 10 && p.X < 50; }));  // at the top: no top fade
+    EXPECT_TRUE(any([](toolkit::PointF p) { return p.Y > 110 && p.X < 50; }));  // the bottom fade
     s.List.ScrollBy(1e6f);
     frame(20);
-    EXPECT_TRUE(any([](ui::PointF p) { return p.Y < 10 && p.X < 50; }));
-    EXPECT_FALSE(any([](ui::PointF p) { return p.Y > 110 && p.X < 50; }));
+    EXPECT_TRUE(any([](toolkit::PointF p) { return p.Y < 10 && p.X < 50; }));
+    EXPECT_FALSE(any([](toolkit::PointF p) { return p.Y > 110 && p.X < 50; }));
 }
 
 TEST_F(KitTest, EdgeFadeBandsOfAShortViewport) {
-    hl->Frame([&](Context gtx) { EdgeFade(gtx, 50, 30, true); });
+    hl->Frame([&](LayoutContext gtx) { EdgeFade(gtx, 50, 30, true); });
     float maxY = 0;
     for (auto p : hl->Vertices()) maxY = std::max(maxY, p.Y);
     EXPECT_EQ(hl->Vertices().size(), 12u * 4);  // twelve 1 px bands
@@ -252,7 +252,7 @@ TEST_F(KitTest, EdgeFadeBandsOfAShortViewport) {
 TEST_F(KitTest, SearchFieldClearEmptiesTheEditor) {
     auto f = NewSearchField("Search country or city");
     f->Editor.SetText("Swi");
-    auto frame = [&] { return hl->Frame([&](Context gtx) { gtx.Constraints.Min = {}; f->Layout(gtx, *th); }); };
+    auto frame = [&] { return hl->Frame([&](LayoutContext gtx) { gtx.Constraints.Min = {}; f->Layout(gtx, *th); }); };
     const auto& hits = frame();
     RectF clear = hitOf(hits, f->Clear.Click.Tag());
     ASSERT_FALSE(clear.Empty());  // shown while there is text
@@ -265,11 +265,11 @@ TEST_F(KitTest, SearchFieldClearEmptiesTheEditor) {
 TEST_F(KitTest, BusyCTATakesNoInput) {
     Pressable p;
     CTA c{&p, "Sign In", true};
-    const auto& hits = hl->Frame([&](Context gtx) { c.Layout(*th, gtx); });
+    const auto& hits = hl->Frame([&](LayoutContext gtx) { c.Layout(*th, gtx); });
     EXPECT_TRUE(p.Disabled);
     EXPECT_TRUE(hitOf(hits, p.Click.Tag()).Empty());
     c.Busy = false;
-    const auto& h2 = hl->Frame([&](Context gtx) { c.Layout(*th, gtx); });
+    const auto& h2 = hl->Frame([&](LayoutContext gtx) { c.Layout(*th, gtx); });
     EXPECT_FALSE(p.Disabled);
     EXPECT_EQ(hitOf(h2, p.Click.Tag()).Max.Y, 54);
 }

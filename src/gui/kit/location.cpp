@@ -7,33 +7,33 @@
 namespace korvane::gui::kit {
 
 using theme::Tint;
-using ui::Flex;
-using ui::Point;
+using toolkit::Flex;
+using toolkit::Point;
 
 
 namespace {
 
-void flagArt(Context gtx, int w, int h, const ui::Image& img) {
+void flagArt(LayoutContext gtx, int w, int h, const toolkit::Image& img) {
     if (img.Empty()) return;
-    ui::ClipShape s = RRect(gtx, w, h, 2);
+    toolkit::ClipShape s = RRect(gtx, w, h, 2);
     {
-        ui::Clip clip(*gtx.Ops, s);
-        ui::PaintImage(*gtx.Ops, img, s.rect);
+        toolkit::Clip clip(*gtx.Ops, s);
+        toolkit::PaintImage(*gtx.Ops, img, s.rect);
     }
     StrokeInside(gtx, w, h, PanelLift, 2, 1);
 }
 
 }  // namespace
 
-Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const ui::VectorIcon& icon, NRGBA tint,
+Dimensions FlagTile(LayoutContext gtx, theme::Theme& th, std::string_view code, const toolkit::VectorIcon& icon, NRGBA tint,
                     float widthDp) {
     int w = gtx.Dp(widthDp), h = w * 3 / 4;
-    if (std::optional<ui::Image> img = flags::Op(code)) {
+    if (std::optional<toolkit::Image> img = flags::Op(code)) {
         flagArt(gtx, w, h, *img);
         return {{w, h}, 0};
     }
-    return Surface{theme::Raised, PanelLift, 1, 2, {}, 0}.Layout(sized(gtx, w, h), [&](Context gtx) {
-        return ui::Align(ui::Direction::Center, gtx, [&](Context gtx) {
+    return Surface{theme::Raised, PanelLift, 1, 2, {}, 0}.Layout(sized(gtx, w, h), [&](LayoutContext gtx) {
+        return toolkit::Align(toolkit::Direction::Center, gtx, [&](LayoutContext gtx) {
             if (!code.empty()) {
                 return th.Label(gtx, theme::Mono(0.34f * widthDp).Weighted(theme::Bold).With(theme::TextSecondary).Lines(1),
                                 base::ToUpper(code));
@@ -44,8 +44,8 @@ Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const 
     });
 }
 
-Dimensions LocationTile::Layout(theme::Theme& th, Context gtx) const {
-    ui::Inset pad = Padding;
+Dimensions LocationTile::Layout(theme::Theme& th, LayoutContext gtx) const {
+    toolkit::Inset pad = Padding;
     if (pad.Top == 0 && pad.Bottom == 0 && pad.Left == 0 && pad.Right == 0) {
         float v = Subtitle.empty() ? 8 : 9;
         pad = {v, v, 8, 8};
@@ -57,28 +57,28 @@ Dimensions LocationTile::Layout(theme::Theme& th, Context gtx) const {
     }
     NRGBA iconTint = IconTint.A == 0 ? theme::TextSecondary : IconTint;
     NRGBA subTint = SubtitleTint.A == 0 ? theme::TextSecondary : SubtitleTint;
-    Widget surface = [&](Context gtx) {
-        return Surface{fill, stroke, 1, 14, pad, 0}.Layout(gtx, [&](Context gtx) {
+    Widget surface = [&](LayoutContext gtx) {
+        return Surface{fill, stroke, 1, 14, pad, 0}.Layout(gtx, [&](LayoutContext gtx) {
             theme::Style words = theme::Callout.Lines(1);
             if (Selected || !Subtitle.empty()) words = words.Weighted(theme::Semibold);
-            return Flex{ui::Axis::Horizontal, ui::Spacing::End, ui::Alignment::Middle}.Layout(gtx, {
-                ui::Rigid([&](Context gtx) {
+            return Flex{toolkit::Axis::Horizontal, toolkit::Spacing::End, toolkit::Alignment::Middle}.Layout(gtx, {
+                toolkit::Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     return FlagTile(gtx, th, Code, Icon, iconTint, FlagWidth);
                 }),
                 HSpace(12),
-                ui::Flexed(1, [&](Context gtx) {
+                toolkit::Flexed(1, [&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     if (Subtitle.empty()) return th.Label(gtx, words, Title);
-                    return Flex{ui::Axis::Vertical}.Layout(gtx, {
-                        ui::Rigid([&](Context gtx) { return th.Label(gtx, words, Title); }),
+                    return Flex{toolkit::Axis::Vertical}.Layout(gtx, {
+                        toolkit::Rigid([&](LayoutContext gtx) { return th.Label(gtx, words, Title); }),
                         VSpace(1),
-                        ui::Rigid([&](Context gtx) {
+                        toolkit::Rigid([&](LayoutContext gtx) {
                             return th.Label(gtx, theme::Footnote.Sized(12).With(subTint).Lines(1), Subtitle);
                         }),
                     });
                 }),
-                ui::Rigid([&](Context gtx) {
+                toolkit::Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = 0;
                     if (Live) return Circle(gtx, gtx.Dp(9), theme::Accent);
                     if (Selected) return Tick(gtx);

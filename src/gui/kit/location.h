@@ -14,21 +14,21 @@ inline const NRGBA PanelLift = theme::Tint(theme::Panel, theme::White, 0.1f);
 struct LocationTile {
     Pressable* Press = nullptr;  // absent: not interactive
     std::string Code;            // country code of the flag
-    ui::VectorIcon Icon;         // shown in the placeholder when Code is empty
+    toolkit::VectorIcon Icon;         // shown in the placeholder when Code is empty
     NRGBA IconTint;              // alpha 0: TextSecondary
     std::string Title, Subtitle;
     NRGBA SubtitleTint;          // alpha 0: TextSecondary
     bool Selected = false;
     bool Live = false;
     float FlagWidth = 26;        // dp; the height is three quarters of it
-    ui::Inset Padding;           // dp; all zero: 8 dp (9 dp with a subtitle) top and bottom, 8 dp at the sides
+    toolkit::Inset Padding;           // dp; all zero: 8 dp (9 dp with a subtitle) top and bottom, 8 dp at the sides
 
-    Dimensions Layout(theme::Theme& th, Context gtx) const;
+    Dimensions Layout(theme::Theme& th, LayoutContext gtx) const;
 };
 
 // The flag of code at width dp (height three quarters of it, whole px), or a placeholder showing the code
 // in capitals, else the icon, else nothing.
-Dimensions FlagTile(Context gtx, theme::Theme& th, std::string_view code, const ui::VectorIcon& icon, NRGBA tint,
+Dimensions FlagTile(LayoutContext gtx, theme::Theme& th, std::string_view code, const toolkit::VectorIcon& icon, NRGBA tint,
                     float widthDp);
 
 }  // namespace korvane::gui::kit

@@ -1,102 +1,102 @@
 #include "gui/kit/prim.h"
 
 #include "gui/icons/icons.h"
-#include "gui/ui/input.h"
-#include "gui/ui/vector.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/vector.h"
 
 #include <cmath>
 
 namespace korvane::gui::kit {
 
 using theme::Fade;
-using ui::Point;
-using ui::RectF;
+using toolkit::Point;
+using toolkit::RectF;
 
 namespace {
 RectF box(int w, int h) { return {{0, 0}, {float(w), float(h)}}; }
 }  // namespace
 
-Dimensions Fill(Context gtx, NRGBA color) {
+Dimensions Fill(LayoutContext gtx, NRGBA color) {
     Point m = gtx.Constraints.Max;
-    ui::FillRect(*gtx.Ops, box(m.X, m.Y), color);
+    toolkit::FillRect(*gtx.Ops, box(m.X, m.Y), color);
     return {m, 0};
 }
 
-Dimensions FillRect(Context gtx, int w, int h, NRGBA color) {
-    ui::FillRect(*gtx.Ops, box(w, h), color);
+Dimensions FillRect(LayoutContext gtx, int w, int h, NRGBA color) {
+    toolkit::FillRect(*gtx.Ops, box(w, h), color);
     return {{w, h}, 0};
 }
 
-Dimensions Hairline(Context gtx, bool horizontal, int length, NRGBA color) {
+Dimensions Hairline(LayoutContext gtx, bool horizontal, int length, NRGBA color) {
     length = std::max(0, length);
     return horizontal ? FillRect(gtx, length, 1, color) : FillRect(gtx, 1, length, color);
 }
 
-ui::ClipShape RRect(Context gtx, int w, int h, float radiusDp) {
+toolkit::ClipShape RRect(LayoutContext gtx, int w, int h, float radiusDp) {
     int r = std::min(std::min(w, h) / 2, gtx.Dp(radiusDp));
-    return ui::ClipShape::RRect(box(w, h), float(std::max(0, r)));
+    return toolkit::ClipShape::RRect(box(w, h), float(std::max(0, r)));
 }
 
-StrokeGeometry StrokeInsideGeometry(Context gtx, float widthDp) {
+StrokeGeometry StrokeInsideGeometry(LayoutContext gtx, float widthDp) {
     int a = gtx.Dp(widthDp);
     return {float(a) / 2, a};
 }
 
-void StrokeInside(Context gtx, int w, int h, NRGBA color, float radiusDp, float widthDp) {
+void StrokeInside(LayoutContext gtx, int w, int h, NRGBA color, float radiusDp, float widthDp) {
     StrokeGeometry g = StrokeInsideGeometry(gtx, widthDp);
     if (g.width <= 0 || color.A == 0) return;
     // The centre line sits half the width in, with the corner shrunk by as much, so the stroke's outer edge
     // is exactly the container's edge and a 1 px stroke covers whole pixels.
     float outer = RRect(gtx, w, h, radiusDp).radius;
     RectF r{{g.inset, g.inset}, {float(w) - g.inset, float(h) - g.inset}};
-    ui::StrokeRRect(*gtx.Ops, r, std::max(0.0f, outer - g.inset), float(g.width), color);
+    toolkit::StrokeRRect(*gtx.Ops, r, std::max(0.0f, outer - g.inset), float(g.width), color);
 }
 
-Dimensions Circle(Context gtx, int diameter, NRGBA color) {
-    ui::FillEllipse(*gtx.Ops, box(diameter, diameter), color);
+Dimensions Circle(LayoutContext gtx, int diameter, NRGBA color) {
+    toolkit::FillEllipse(*gtx.Ops, box(diameter, diameter), color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Ring(Context gtx, int diameter, NRGBA color, float width) {
+Dimensions Ring(LayoutContext gtx, int diameter, NRGBA color, float width) {
     int i = int(width / 2);
-    ui::StrokeEllipse(*gtx.Ops, {{float(i), float(i)}, {float(diameter - i), float(diameter - i)}}, width, color);
+    toolkit::StrokeEllipse(*gtx.Ops, {{float(i), float(i)}, {float(diameter - i), float(diameter - i)}}, width, color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Arc(Context gtx, int diameter, NRGBA color, float width, float start, float sweep) {
+Dimensions Arc(LayoutContext gtx, int diameter, NRGBA color, float width, float start, float sweep) {
     float c = float(diameter) / 2;
-    ui::StrokeArc(*gtx.Ops, {c, c}, c - width / 2, start, sweep, width, color);
+    toolkit::StrokeArc(*gtx.Ops, {c, c}, c - width / 2, start, sweep, width, color);
     return {{diameter, diameter}, 0};
 }
 
-Dimensions Tick(Context gtx) {
+Dimensions Tick(LayoutContext gtx) {
     int d = gtx.Dp(20), g = gtx.Dp(12);
     Circle(gtx, d, theme::Accent);
     float at = float((d - g) / 2);
-    ui::PaintIcon(*gtx.Ops, icons::Check, {{at, at}, {at + float(g), at + float(g)}}, theme::Black);
+    toolkit::PaintIcon(*gtx.Ops, icons::Check, {{at, at}, {at + float(g), at + float(g)}}, theme::Black);
     return {{d, d}, 0};
 }
 
-Dimensions Veil(Context gtx, float t) { return Fill(gtx, Fade(t)); }
-Dimensions Backdrop(Context gtx) { return Fill(gtx, theme::Background); }
+Dimensions Veil(LayoutContext gtx, float t) { return Fill(gtx, Fade(t)); }
+Dimensions Backdrop(LayoutContext gtx) { return Fill(gtx, theme::Background); }
 
 // ---------------------------------------------------------------------------------------------------------
 
-Dimensions Surface::Layout(Context gtx, const Widget& content) const {
+Dimensions Surface::Layout(LayoutContext gtx, const Widget& content) const {
     int minH = gtx.Dp(MinHeight);
     if (gtx.Constraints.Min.Y < minH) gtx.Constraints.Min.Y = std::min(minH, gtx.Constraints.Max.Y);
-    ui::Macro m = ui::Macro::Record(*gtx.Ops);
+    toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);
     Dimensions d = Inset.Layout(gtx, content);
-    ui::CallOp call = m.Stop();
+    toolkit::CallOp call = m.Stop();
     int w = d.Size.X, h = d.Size.Y;
-    ui::ClipShape shape = RRect(gtx, w, h, Radius);
-    if (FillColor.A != 0) ui::FillRRect(*gtx.Ops, shape.rect, shape.radius, FillColor);
+    toolkit::ClipShape shape = RRect(gtx, w, h, Radius);
+    if (FillColor.A != 0) toolkit::FillRRect(*gtx.Ops, shape.rect, shape.radius, FillColor);
     if (StrokeColor.A != 0 && StrokeWidth > 0) StrokeInside(gtx, w, h, StrokeColor, Radius, StrokeWidth);
     if (shape.radius > 0) {
-        ui::Clip clip(*gtx.Ops, shape);
+        toolkit::Clip clip(*gtx.Ops, shape);
         call.Add(*gtx.Ops);
     } else {
-        ui::Clip clip(*gtx.Ops, ui::ClipShape::Rect(shape.rect));
+        toolkit::Clip clip(*gtx.Ops, toolkit::ClipShape::Rect(shape.rect));
         call.Add(*gtx.Ops);
     }
     return d;
@@ -104,45 +104,45 @@ Dimensions Surface::Layout(Context gtx, const Widget& content) const {
 
 Surface Card() { return Surface{theme::Panel, theme::Border, 1, 20, {}, 0}; }
 
-Dimensions Dim(Context gtx, const Widget& w, float t) {
+Dimensions Dim(LayoutContext gtx, const Widget& w, float t) {
     Dimensions d = w(gtx);
     if (t < 1) FillRect(gtx, d.Size.X, d.Size.Y, Fade(t));
     return d;
 }
 
-Dimensions Scaled(Context gtx, const Widget& w, float s) {
+Dimensions Scaled(LayoutContext gtx, const Widget& w, float s) {
     if (s == 1) return w(gtx);
-    ui::Macro m = ui::Macro::Record(*gtx.Ops);
+    toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);
     Dimensions d = w(gtx);
-    ui::CallOp call = m.Stop();
+    toolkit::CallOp call = m.Stop();
     call.AddScaled(*gtx.Ops, {float(d.Size.X) / 2, float(d.Size.Y) / 2}, s);
     return d;
 }
 
-Dimensions Stack(Context gtx, int w, int h, std::initializer_list<Widget> widgets) {
-    Context cg = sized(gtx, w, h);
+Dimensions Stack(LayoutContext gtx, int w, int h, std::initializer_list<Widget> widgets) {
+    LayoutContext cg = sized(gtx, w, h);
     for (const Widget& wd : widgets) {
-        ui::Macro m = ui::Macro::Record(*gtx.Ops);
+        toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);
         Dimensions d = wd(cg);
-        ui::CallOp call = m.Stop();
-        ui::Offset off(*gtx.Ops, Point{(w - d.Size.X) / 2, (h - d.Size.Y) / 2});
+        toolkit::CallOp call = m.Stop();
+        toolkit::Offset off(*gtx.Ops, Point{(w - d.Size.X) / 2, (h - d.Size.Y) / 2});
         call.Add(*gtx.Ops);
     }
     return {{w, h}, 0};
 }
 
-Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widget>& widgets) {
+Dimensions Wrap(LayoutContext gtx, float gapDp, float rowGapDp, const std::vector<Widget>& widgets) {
     const int gap = gtx.Dp(gapDp), rowGap = gtx.Dp(rowGapDp), W = gtx.Constraints.Max.X;
     struct Item {
-        ui::CallOp call;
+        toolkit::CallOp call;
         Point size;
     };
     std::vector<Item> items;
     items.reserve(widgets.size());
-    Context cg = gtx;
+    LayoutContext cg = gtx;
     cg.Constraints = {{0, 0}, {W, gtx.Constraints.Max.Y}};
     for (const Widget& w : widgets) {
-        ui::Macro m = ui::Macro::Record(*gtx.Ops);
+        toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);
         Dimensions d = w(cg);
         items.push_back({m.Stop(), d.Size});
     }
@@ -165,7 +165,7 @@ Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widg
         for (size_t i = a; i < b; i++) rowW += items[i].size.X + (i > a ? gap : 0), rowH = std::max(rowH, items[i].size.Y);
         int x = (W - rowW) / 2;
         for (size_t i = a; i < b; i++) {
-            ui::Offset off(*gtx.Ops, Point{x, y + (rowH - items[i].size.Y) / 2});
+            toolkit::Offset off(*gtx.Ops, Point{x, y + (rowH - items[i].size.Y) / 2});
             items[i].call.Add(*gtx.Ops);
             x += items[i].size.X + gap;
         }
@@ -175,19 +175,19 @@ Dimensions Wrap(Context gtx, float gapDp, float rowGapDp, const std::vector<Widg
     return {{widest, y}, 0};
 }
 
-ui::FlexChild VSpace(float heightDp) {
-    return ui::Rigid([heightDp](Context gtx) { return Dimensions{{0, gtx.Dp(heightDp)}, 0}; });
+toolkit::FlexChild VSpace(float heightDp) {
+    return toolkit::Rigid([heightDp](LayoutContext gtx) { return Dimensions{{0, gtx.Dp(heightDp)}, 0}; });
 }
 
-ui::FlexChild HSpace(float widthDp) {
-    return ui::Rigid([widthDp](Context gtx) { return Dimensions{{gtx.Dp(widthDp), 0}, 0}; });
+toolkit::FlexChild HSpace(float widthDp) {
+    return toolkit::Rigid([widthDp](LayoutContext gtx) { return Dimensions{{gtx.Dp(widthDp), 0}, 0}; });
 }
 
 // ---------------------------------------------------------------------------------------------------------
 
-float Animation::Phase(Context gtx, ui::Time now, Duration period, bool reduceMotion) {
+float Animation::Phase(LayoutContext gtx, toolkit::FrameTime now, Duration period, bool reduceMotion) {
     if (reduceMotion) return 1;
-    if (start == ui::Time{}) start = now;
+    if (start == toolkit::FrameTime{}) start = now;
     if (gtx.Enabled()) gtx.Source->RequestFrame();
     double p = std::chrono::duration<double>(period).count();
     if (p <= 0) return 0;
@@ -204,7 +204,7 @@ float ease(float v) {
     return 1 - u * u * u;
 }
 
-float Tween::Towards(Context gtx, ui::Time now, float target, Duration duration, bool instant) {
+float Tween::Towards(LayoutContext gtx, toolkit::FrameTime now, float target, Duration duration, bool instant) {
     if (instant || !settled || duration < Duration(1)) {
         settled = true;
         value = target;

@@ -10,36 +10,36 @@
 namespace korvane::gui::kit {
 
 // The icon filling size × size dp in the colour.
-Dimensions Icon(Context gtx, const ui::VectorIcon& icon, NRGBA color, float sizeDp);
+Dimensions Icon(LayoutContext gtx, const toolkit::VectorIcon& icon, NRGBA color, float sizeDp);
 // A size dp square (Raised, Border stroke, radius 10 dp) with the icon at half the size, centred.
-Dimensions IconTile(Context gtx, const ui::VectorIcon& icon, NRGBA tint, float sizeDp);
+Dimensions IconTile(LayoutContext gtx, const toolkit::VectorIcon& icon, NRGBA tint, float sizeDp);
 // A small upper-case pill tinted by the colour.
-Dimensions StatusChip(Context gtx, theme::Theme& th, std::string_view text, NRGBA color);
+Dimensions StatusChip(LayoutContext gtx, theme::Theme& th, std::string_view text, NRGBA color);
 // A pill with a dot and a text.
-Dimensions StatusPill(Context gtx, theme::Theme& th, std::string_view text, NRGBA dot, NRGBA textColor);
+Dimensions StatusPill(LayoutContext gtx, theme::Theme& th, std::string_view text, NRGBA dot, NRGBA textColor);
 // A label above a monospace value.
-Dimensions StatChip(Context gtx, theme::Theme& th, std::string_view label, std::string_view value, NRGBA color);
+Dimensions StatChip(LayoutContext gtx, theme::Theme& th, std::string_view label, std::string_view value, NRGBA color);
 // A pill with a small dot and a text.
-Dimensions FeaturePill(Context gtx, theme::Theme& th, std::string_view text);
+Dimensions FeaturePill(LayoutContext gtx, theme::Theme& th, std::string_view text);
 
 // The full-width call to action, 54 dp high; busy: no input, a Refresh glyph after the title, dimmed.
 struct CTA {
     Pressable* Press = nullptr;
     std::string Title;
     bool Busy = false;
-    Dimensions Layout(theme::Theme& th, Context gtx) const;
+    Dimensions Layout(theme::Theme& th, LayoutContext gtx) const;
 };
 
 // A circular button with the icon at half its size.
-Dimensions GlassIconButton(Context gtx, Pressable& p, const ui::VectorIcon& icon, float sizeDp);
+Dimensions GlassIconButton(LayoutContext gtx, Pressable& p, const toolkit::VectorIcon& icon, float sizeDp);
 
 // The breathing glow: a cached radial image scaled to 2r × 2r, brighter at mid-phase.
-Dimensions RadialGlow(Context gtx, int radius, float phase, float intensity);
+Dimensions RadialGlow(LayoutContext gtx, int radius, float phase, float intensity);
 // The glow image for a level (intensity quantised to sixteenths), built once per level.
-std::optional<ui::Image> glowArt(float level);
+std::optional<toolkit::Image> glowArt(float level);
 // The disc and its rim, blending towards HeroTint and Accent with t.
-Dimensions HeroShell(Context gtx, int size, NRGBA disc, NRGBA rim, float t);
+Dimensions HeroShell(LayoutContext gtx, int size, NRGBA disc, NRGBA rim, float t);
 // The progress ring and, when spinning, a quarter arc in Warning turned by phase.
-Dimensions ConnectArc(Context gtx, int size, NRGBA ring, bool spinning, float t, float phase);
+Dimensions ConnectArc(LayoutContext gtx, int size, NRGBA ring, bool spinning, float t, float phase);
 
 }  // namespace korvane::gui::kit

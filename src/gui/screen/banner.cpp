@@ -5,23 +5,23 @@
 
 namespace korvane::gui::screen {
 
-using ui::Context;
+using toolkit::LayoutContext;
 
 Dimensions errorBanner(std::string_view text, const Ctx& ctx, kit::Pressable* dismiss) {
-    kit::Surface box{theme::Tint(theme::Background, theme::Danger, 0.12f), {}, 0, 10, ui::Inset::Uniform(12), 0};
-    return box.Layout(ctx.Gtx, [&](Context gtx) {
-        std::vector<ui::FlexChild> kids{
-            ui::Rigid([](Context gtx) { return kit::Icon(gtx, icons::Alert, theme::Danger, 18); }),
+    kit::Surface box{theme::Tint(theme::Background, theme::Danger, 0.12f), {}, 0, 10, toolkit::Inset::Uniform(12), 0};
+    return box.Layout(ctx.Gtx, [&](LayoutContext gtx) {
+        std::vector<toolkit::FlexChild> kids{
+            toolkit::Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Alert, theme::Danger, 18); }),
             kit::HSpace(10),
-            ui::Flexed(1, [&](Context gtx) { return ctx.Th.Label(gtx, theme::Footnote.With(theme::Danger), text); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Footnote.With(theme::Danger), text); }),
         };
         if (dismiss) {
             kids.push_back(kit::HSpace(10));
-            kids.push_back(ui::Rigid([dismiss](Context gtx) {
-                return dismiss->Layout(gtx, [](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::Danger, 14); });
+            kids.push_back(toolkit::Rigid([dismiss](LayoutContext gtx) {
+                return dismiss->Layout(gtx, [](LayoutContext gtx) { return kit::Icon(gtx, icons::Cross, theme::Danger, 14); });
             }));
         }
-        return row(ui::Alignment::Start).Layout(gtx, kids);
+        return row(toolkit::Alignment::Start).Layout(gtx, kids);
     });
 }
 

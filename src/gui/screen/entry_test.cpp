@@ -70,7 +70,7 @@ protected:
         state = signedOutState(false);
     }
     // Skip, the three dots, the main button, "I already have an account".
-    std::vector<ui::RectF> controls() {
+    std::vector<toolkit::RectF> controls() {
         auto b = buttons(draw());
         EXPECT_EQ(b.size(), 6u);
         return b;
@@ -108,11 +108,11 @@ TEST_F(Introduction, DotsChooseAPageAndEitherLinkEndsIt) {
 
 TEST_F(Introduction, AShortWindowScrollsThePageOnly) {
     for (float scale : {1.0f, 1.5f}) {
-        ui::Headless v(int(910 * scale), int(480 * scale), scale, &theme_->Shaper);
+        toolkit::Headless v(int(910 * scale), int(480 * scale), scale, &theme_->Shaper);
         for (int p : {0, 1, 2}) {
             shell->OnboardingScreen().ShowPage(p);
-            auto hits = v.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
-            bool scrolls = std::any_of(hits.begin(), hits.end(), [](const ui::HitRegion& h) { return h.Kind == ui::HitKind::Scroll; });
+            auto hits = v.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
+            bool scrolls = std::any_of(hits.begin(), hits.end(), [](const toolkit::HitRegion& h) { return h.Kind == toolkit::HitKind::Scroll; });
             EXPECT_TRUE(scrolls) << p;
             // The main button and the link stay at the bottom of the window, in view.
             auto b = buttons(hits);

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "gui/screen/shell.h"
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -41,27 +41,27 @@ protected:
     }
 
     // Draws a frame at the time `now` (the frame's time), with whatever input was set up.
-    const std::vector<ui::HitRegion>& draw() {
-        return view.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+    const std::vector<toolkit::HitRegion>& draw() {
+        return view.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     }
-    const std::vector<ui::HitRegion>& clickAt(ui::PointF p) {
+    const std::vector<toolkit::HitRegion>& clickAt(toolkit::PointF p) {
         view.Click(p);
         return draw();
     }
-    const std::vector<ui::HitRegion>& key(std::string name, uint8_t mods = ui::ModNone) {
+    const std::vector<toolkit::HitRegion>& key(std::string name, uint8_t mods = toolkit::ModNone) {
         view.Keys.push_back({name, mods, true});
         view.Keys.push_back({name, mods, false});
         return draw();
     }
     // The clickable areas with the pointing hand, in the order the frame laid them out.
-    static std::vector<ui::RectF> buttons(const std::vector<ui::HitRegion>& hits) {
-        std::vector<ui::RectF> out;
-        for (const ui::HitRegion& h : hits) {
-            if (h.Kind == ui::HitKind::Click && h.Pointer == ui::Cursor::Hand) out.push_back(h.Rect);
+    static std::vector<toolkit::RectF> buttons(const std::vector<toolkit::HitRegion>& hits) {
+        std::vector<toolkit::RectF> out;
+        for (const toolkit::HitRegion& h : hits) {
+            if (h.Kind == toolkit::HitKind::Click && h.Pointer == toolkit::Cursor::Hand) out.push_back(h.Rect);
         }
         return out;
     }
-    static ui::PointF middle(const ui::RectF& r) { return {(r.Min.X + r.Max.X) / 2, (r.Min.Y + r.Max.Y) / 2}; }
+    static toolkit::PointF middle(const toolkit::RectF& r) { return {(r.Min.X + r.Max.X) / 2, (r.Min.Y + r.Max.Y) / 2}; }
     // Clicks the n-th button of the current frame, then draws the frame that reads the click.
     void press(size_t n) {
         auto b = buttons(draw());
@@ -84,8 +84,8 @@ protected:
     std::vector<std::string> opened;
     bool browserFails = false;
     app::State state = app::initialState();
-    ui::Time now = ui::Time(std::chrono::seconds(1'750'000'000));
-    ui::Headless view{1120, 740, 1, &theme_->Shaper};
+    toolkit::FrameTime now = toolkit::FrameTime(std::chrono::seconds(1'750'000'000));
+    toolkit::Headless view{1120, 740, 1, &theme_->Shaper};
 };
 
 // The service reachable and nobody signed in: the route of the sign-in screen, or of the introduction

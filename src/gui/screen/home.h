@@ -16,12 +16,12 @@ public:
     Dimensions Layout(const Ctx& ctx);
 
 private:
-    Dimensions topBar(const Ctx& ctx, ui::Context gtx);
-    Dimensions statusBlock(const Ctx& ctx, ui::Context gtx, bool compact);
-    Dimensions heroButton(const Ctx& ctx, ui::Context gtx, bool compact);
-    Dimensions heroLabel(const Ctx& ctx, ui::Context gtx, float discDp);
-    Dimensions bottomStack(const Ctx& ctx, ui::Context gtx);
-    Dimensions errorBanner(const Ctx& ctx, ui::Context gtx);
+    Dimensions topBar(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions statusBlock(const Ctx& ctx, toolkit::LayoutContext gtx, bool compact);
+    Dimensions heroButton(const Ctx& ctx, toolkit::LayoutContext gtx, bool compact);
+    Dimensions heroLabel(const Ctx& ctx, toolkit::LayoutContext gtx, float discDp);
+    Dimensions bottomStack(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions errorBanner(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable hero;
     kit::Pressable profile;

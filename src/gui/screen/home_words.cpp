@@ -25,14 +25,14 @@ std::string countryLine(const app::State& s) {
     return "Disguised as HTTPS";
 }
 
-std::string reconnectLine(const ipc::Reconnect& r, ui::Time now) {
+std::string reconnectLine(const ipc::Reconnect& r, toolkit::FrameTime now) {
     std::string line = "Reconnecting — attempt " + std::to_string(r.Attempt);
     if (r.NextRetryAt.IsZero()) return line + "…";
     auto secs = duration_cast<seconds>(r.NextRetryAt.Sys() - time_point_cast<nanoseconds>(now)).count();
     return line + ", next try in " + std::to_string(secs <= 0 ? 1 : secs) + "s";
 }
 
-std::string subLine(const app::State& s, ui::Time now) {
+std::string subLine(const app::State& s, toolkit::FrameTime now) {
     const std::string& st = s.Status.State;
     if (st == ipc::state::Connected) return countryLine(s);
     if (st == ipc::state::Reconnecting) {
@@ -43,14 +43,14 @@ std::string subLine(const app::State& s, ui::Time now) {
     return "Your traffic is exposed to inspection.";
 }
 
-std::string_view connectingText(ui::Time now) {
+std::string_view connectingText(toolkit::FrameTime now) {
     static constexpr std::string_view texts[] = {"Securing…", "Disguising traffic…", "Opening channel…"};
     int64_t ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
     int64_t slot = ms / 1400 % 3;
     return texts[slot < 0 ? slot + 3 : slot];
 }
 
-HeroContent heroContent(const app::State& s, ui::Time now) {
+HeroContent heroContent(const app::State& s, toolkit::FrameTime now) {
     if (s.Connected()) {
         base::Time at = base::Time::FromSys(time_point_cast<nanoseconds>(now));
         return {&icons::Power, theme::Accent, app::Elapsed(s.Status.ConnectedAt, at), theme::TextPrimary, true};

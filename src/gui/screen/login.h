@@ -17,27 +17,27 @@ class Login {
 public:
     Dimensions Layout(const Ctx& ctx);
     // Shows "Copied" as if the code had been copied at t.
-    void MarkCopied(ui::Time t) { copiedAt = t; }
+    void MarkCopied(toolkit::FrameTime t) { copiedAt = t; }
 
 private:
-    Dimensions invitation(const Ctx& ctx, ui::Context gtx);
-    Dimensions approval(const Ctx& ctx, ui::Context gtx);
-    Dimensions codeCard(const Ctx& ctx, ui::Context gtx);
-    Dimensions waitingRow(const Ctx& ctx, ui::Context gtx);
-    Dimensions actions(const Ctx& ctx, ui::Context gtx);
+    Dimensions invitation(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions approval(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions codeCard(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions waitingRow(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions actions(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable signIn;
     kit::Pressable reopen;
     kit::Pressable copy;
     kit::Pressable cancel;
     kit::Scroll scroll;
-    ui::Time copiedAt{};  // the zero time: never copied
+    toolkit::FrameTime copiedAt{};  // the zero time: never copied
     kit::Animation spinner;
 };
 
 // "This code expires in MM:SS." with the whole minutes and seconds left (fractions dropped), or "This code
 // has expired." once nothing is left.
-std::string expiryLabel(const base::Time& expiresAt, ui::Time now);
+std::string expiryLabel(const base::Time& expiresAt, toolkit::FrameTime now);
 // The text with every control character (line breaks included) shown as U+FFFD, so text from the service
 // stays on the lines it was given.
 std::string printable(std::string_view text);

@@ -9,10 +9,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-base::Time instant(ui::Time t) { return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t)); }
+base::Time instant(toolkit::FrameTime t) {
+    return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
+}
 
 TEST(LoginWords, ExpiryCountdown) {
-    ui::Time now = ui::Time(std::chrono::seconds(1'750'000'000));
+    toolkit::FrameTime now = toolkit::FrameTime(std::chrono::seconds(1'750'000'000));
     struct Case {
         std::chrono::milliseconds left;
         std::string label;
@@ -48,7 +50,7 @@ protected:
     }
     std::string clipboard() {
         std::string text;
-        view.Frame([&](ui::Context) { text = ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }, now);
+        view.Frame([&](toolkit::LayoutContext) { text = ImGui::GetClipboardText() ? ImGui::GetClipboardText() : ""; }, now);
         return text;
     }
 };
@@ -103,14 +105,14 @@ TEST_F(LoginScreen, TextFromTheServiceThatDoesNotFitStaysInTheColumn) {
     std::string code(300, 'W'), uri = "https://" + std::string(3000, 'x') + "/device\n\x01";
     for (float scale : {1.0f, 1.5f}) {
         for (auto [w, h] : {std::pair{1120, 740}, std::pair{400, 300}}) {
-            ui::Headless v(int(float(w) * scale), int(float(h) * scale), scale, &theme_->Shaper);
+            toolkit::Headless v(int(float(w) * scale), int(float(h) * scale), scale, &theme_->Shaper);
             for (const std::string& c : {code, std::string("é\n\t"), std::string()}) {
                 pending(c, uri);
-                auto hits = v.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+                auto hits = v.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
                 float column = std::min(440 * scale, float(w) * scale), left = (float(w) * scale - column) / 2;
                 auto b = buttons(hits);
                 ASSERT_EQ(b.size(), 3u);
-                for (const ui::RectF& r : b) {
+                for (const toolkit::RectF& r : b) {
                     EXPECT_GE(r.Min.X, left - 1) << scale << " " << w;
                     EXPECT_LE(r.Max.X, left + column + 1) << scale << " " << w;
                 }

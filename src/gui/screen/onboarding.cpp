@@ -6,8 +6,8 @@
 
 namespace korvane::gui::screen {
 
-using ui::Context;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr PageText kPages[3] = {
      Figure::OneClick},
 };
 
-Dimensions caption(const Ctx& ctx, Context gtx, std::string_view text, bool centred = false) {
+Dimensions caption(const Ctx& ctx, LayoutContext gtx, std::string_view text, bool centred = false) {
     theme::Style s = theme::Caption.With(theme::TextTertiary).Lines(1);
     return ctx.Th.Label(gtx, centred ? s.Centered() : s, text);
 }
@@ -45,91 +45,91 @@ std::string mockAddress() {
 }
 
 // A browser's address bar over a page of placeholder text: the tunnel looks like any other website.
-Dimensions disguise(const Ctx& ctx, Context gtx) {
+Dimensions disguise(const Ctx& ctx, LayoutContext gtx) {
     theme::Style tls = theme::Eyebrow.Tracked(1.2f).Lines(1);
     kit::Surface bar{theme::Raised, theme::Border, 1, 999, {7, 7, 12, 12}, 0};
     return column().Layout(gtx, {
-        Rigid([&](Context gtx) {
-            return bar.Layout(gtx, [&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
+            return bar.Layout(gtx, [&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    Rigid([](Context gtx) { return kit::Icon(gtx, icons::Lock, theme::Accent, 13); }),
+                    Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Lock, theme::Accent, 13); }),
                     kit::HSpace(8),
-                    ui::Flexed(1, [&](Context gtx) { return ctx.Th.Label(gtx, theme::Mono(13).Lines(1), mockAddress()); }),
-                    Rigid([&](Context gtx) { return ctx.Th.Label(gtx, tls, "TLS 1.3"); }),
+                    toolkit::Flexed(1, [&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Mono(13).Lines(1), mockAddress()); }),
+                    Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, tls, "TLS 1.3"); }),
                 });
             });
         }),
         kit::VSpace(16),
-        Rigid([](Context gtx) { return skeletonBar(100, 10, gtx); }),
+        Rigid([](LayoutContext gtx) { return skeletonBar(100, 10, gtx); }),
         kit::VSpace(8),
-        Rigid([](Context gtx) { return skeletonBar(78, 8, gtx); }),
+        Rigid([](LayoutContext gtx) { return skeletonBar(78, 8, gtx); }),
         kit::VSpace(8),
-        Rigid([](Context gtx) { return skeletonBar(54, 8, gtx); }),
+        Rigid([](LayoutContext gtx) { return skeletonBar(54, 8, gtx); }),
         filler(),
-        Rigid([&](Context gtx) { return caption(ctx, gtx, "Indistinguishable from any other website"); }),
+        Rigid([&](LayoutContext gtx) { return caption(ctx, gtx, "Indistinguishable from any other website"); }),
     });
 }
 
 // One numbered line of a log that stays empty.
-Dimensions logLine(const Ctx& ctx, Context gtx, std::string_view number) {
+Dimensions logLine(const Ctx& ctx, LayoutContext gtx, std::string_view number) {
     return row().Layout(gtx, {
-        Rigid([&](Context gtx) { return ctx.Th.Label(gtx, theme::Mono(11).With(theme::TextTertiary).Lines(1), number); }),
+        Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Mono(11).With(theme::TextTertiary).Lines(1), number); }),
         kit::HSpace(12),
-        ui::Flexed(1, [](Context gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
+        toolkit::Flexed(1, [](LayoutContext gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
     });
 }
 
 // A connection log with nothing in it.
-Dimensions noLogs(const Ctx& ctx, Context gtx) {
+Dimensions noLogs(const Ctx& ctx, LayoutContext gtx) {
     theme::Style label = theme::Eyebrow.Tracked(1.5f).Lines(1);
     return column().Layout(gtx, {
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             return row().Layout(gtx, {
-                Rigid([](Context gtx) { return kit::Icon(gtx, icons::Lock, theme::TextSecondary, 15); }),
+                Rigid([](LayoutContext gtx) { return kit::Icon(gtx, icons::Lock, theme::TextSecondary, 15); }),
                 kit::HSpace(8),
-                ui::Flexed(1, [&](Context gtx) {
+                toolkit::Flexed(1, [&](LayoutContext gtx) {
                     // Letter-spaced text keeps its own width: the row's share is taken whole all the same.
                     Dimensions d = ctx.Th.Label(gtx, label, "CONNECTION LOG");
                     return Dimensions{{gtx.Constraints.Min.X, d.Size.Y}, d.Baseline};
                 }),
-                Rigid([&](Context gtx) { return kit::StatusChip(gtx, ctx.Th, "empty", theme::TextSecondary); }),
+                Rigid([&](LayoutContext gtx) { return kit::StatusChip(gtx, ctx.Th, "empty", theme::TextSecondary); }),
             });
         }),
         kit::VSpace(16),
-        ui::Flexed(1, [&](Context gtx) {
+        toolkit::Flexed(1, [&](LayoutContext gtx) {
             return column().Layout(gtx, {
-                Rigid([&](Context gtx) { return logLine(ctx, gtx, "01"); }),
+                Rigid([&](LayoutContext gtx) { return logLine(ctx, gtx, "01"); }),
                 kit::VSpace(8),
-                Rigid([&](Context gtx) { return logLine(ctx, gtx, "02"); }),
+                Rigid([&](LayoutContext gtx) { return logLine(ctx, gtx, "02"); }),
                 kit::VSpace(8),
-                Rigid([&](Context gtx) { return logLine(ctx, gtx, "03"); }),
+                Rigid([&](LayoutContext gtx) { return logLine(ctx, gtx, "03"); }),
                 kit::VSpace(8),
             });
         }),
-        Rigid([&](Context gtx) { return caption(ctx, gtx, "Nothing to leak, and nothing to hand over"); }),
+        Rigid([&](LayoutContext gtx) { return caption(ctx, gtx, "Nothing to leak, and nothing to hand over"); }),
     });
 }
 
 // A miniature of the home screen's connect button, at rest.
-Dimensions oneClick(const Ctx& ctx, Context gtx) {
-    return column(ui::Alignment::Middle).Layout(gtx, {
-        ui::Flexed(1, [](Context gtx) {
-            return ui::Align(ui::Direction::Center, gtx, [](Context gtx) {
+Dimensions oneClick(const Ctx& ctx, LayoutContext gtx) {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
+        toolkit::Flexed(1, [](LayoutContext gtx) {
+            return toolkit::Align(toolkit::Direction::Center, gtx, [](LayoutContext gtx) {
                 int s = gtx.Dp(104);
                 return kit::Stack(gtx, s, s, {
-                    [s](Context gtx) { return kit::Ring(gtx, s, theme::Tint(theme::Panel, theme::White, 0.05f), 1); },
-                    [s](Context gtx) { return kit::ConnectArc(gtx, s * 88 / 100, theme::BorderStrong, false, 0, 0); },
-                    [s](Context gtx) { return kit::HeroShell(gtx, s * 74 / 100, theme::Raised, theme::BorderStrong, 0); },
-                    [](Context gtx) { return kit::Icon(gtx, icons::Power, theme::TextSecondary, 26); },
+                    [s](LayoutContext gtx) { return kit::Ring(gtx, s, theme::Tint(theme::Panel, theme::White, 0.05f), 1); },
+                    [s](LayoutContext gtx) { return kit::ConnectArc(gtx, s * 88 / 100, theme::BorderStrong, false, 0, 0); },
+                    [s](LayoutContext gtx) { return kit::HeroShell(gtx, s * 74 / 100, theme::Raised, theme::BorderStrong, 0); },
+                    [](LayoutContext gtx) { return kit::Icon(gtx, icons::Power, theme::TextSecondary, 26); },
                 });
             });
         }),
         kit::VSpace(12),
-        Rigid([&](Context gtx) { return caption(ctx, gtx, "One control, and the service does the rest", true); }),
+        Rigid([&](LayoutContext gtx) { return caption(ctx, gtx, "One control, and the service does the rest", true); }),
     });
 }
 
-Dimensions figure(const Ctx& ctx, Context gtx, Figure f) {
+Dimensions figure(const Ctx& ctx, LayoutContext gtx, Figure f) {
     switch (f) {
     case Figure::Disguise: return disguise(ctx, gtx);
     case Figure::NoLogs: return noLogs(ctx, gtx);
@@ -141,7 +141,7 @@ Dimensions figure(const Ctx& ctx, Context gtx, Figure f) {
 }  // namespace
 
 Dimensions Onboarding::Layout(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     kit::Backdrop(gtx);
     const int p = page;
     bool skipped = skip.Clicked(gtx), had = have.Clicked(gtx), advanced = advance.Clicked(gtx);
@@ -155,30 +155,30 @@ Dimensions Onboarding::Layout(const Ctx& ctx) {
     }
 
     int w = std::min(gtx.Dp(620), gtx.Constraints.Max.X);
-    return ui::Align(ui::Direction::Center, gtx, [&](Context gtx) {
+    return toolkit::Align(toolkit::Direction::Center, gtx, [&](LayoutContext gtx) {
         gtx.Constraints.Min = {w, gtx.Constraints.Max.Y};
         gtx.Constraints.Max.X = w;
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) {
-                return ui::Inset{8, 0, 0, 20}.Layout(gtx, [&](Context gtx) {
-                    return ui::Align(ui::Direction::NE, gtx, [&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
+                return toolkit::Inset{8, 0, 0, 20}.Layout(gtx, [&](LayoutContext gtx) {
+                    return toolkit::Align(toolkit::Direction::NE, gtx, [&](LayoutContext gtx) {
                         return kit::TextLink(gtx, ctx.Th, skip, "Skip", theme::TextSecondary);
                     });
                 });
             }),
-            ui::Flexed(1, [&](Context gtx) { return pageView(ctx, gtx); }),
-            Rigid([&](Context gtx) {
-                return ui::Align(ui::Direction::N, gtx, [&](Context gtx) { return pageDots(gtx); });
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return pageView(ctx, gtx); }),
+            Rigid([&](LayoutContext gtx) {
+                return toolkit::Align(toolkit::Direction::N, gtx, [&](LayoutContext gtx) { return pageDots(gtx); });
             }),
             kit::VSpace(24),
-            Rigid([&](Context gtx) {
-                return ui::Inset{0, 28, 24, 24}.Layout(gtx, [&](Context gtx) {
+            Rigid([&](LayoutContext gtx) {
+                return toolkit::Inset{0, 28, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
                     return column().Layout(gtx, {
-                        Rigid([&](Context gtx) {
+                        Rigid([&](LayoutContext gtx) {
                             return kit::CTA{&advance, p == 2 ? "Get started" : "Continue", false}.Layout(ctx.Th, gtx);
                         }),
                         kit::VSpace(12),
-                        Rigid([&](Context gtx) {
+                        Rigid([&](LayoutContext gtx) {
                             return kit::TextLink(gtx, ctx.Th, have, "I already have an account", theme::TextSecondary);
                         }),
                     });
@@ -188,40 +188,40 @@ Dimensions Onboarding::Layout(const Ctx& ctx) {
     });
 }
 
-Dimensions Onboarding::pageView(const Ctx& ctx, Context gtx) {
+Dimensions Onboarding::pageView(const Ctx& ctx, LayoutContext gtx) {
     const PageText& pg = kPages[page];
     theme::Style title{std::string(theme::SansFamily), 30, theme::Semibold, theme::TextPrimary, -0.5f, 35};
     theme::Style body = theme::Body.With(theme::TextSecondary);
     body.LineHeight = 26;
-    return scroll.Centered(gtx, [&](Context gtx) {
-        return ui::Inset{12, 12, 24, 24}.Layout(gtx, [&](Context gtx) {
+    return scroll.Centered(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset{12, 12, 24, 24}.Layout(gtx, [&](LayoutContext gtx) {
             gtx.Constraints.Min.X = gtx.Constraints.Max.X;
             return column().Layout(gtx, {
-                Rigid([&](Context gtx) {
+                Rigid([&](LayoutContext gtx) {
                     gtx.Constraints.Min.Y = gtx.Constraints.Max.Y = gtx.Dp(180);
-                    kit::Surface card{theme::Panel, theme::Border, 1, 20, ui::Inset::Uniform(20), 0};
-                    return card.Layout(gtx, [&](Context gtx) { return figure(ctx, gtx, pg.Art); });
+                    kit::Surface card{theme::Panel, theme::Border, 1, 20, toolkit::Inset::Uniform(20), 0};
+                    return card.Layout(gtx, [&](LayoutContext gtx) { return figure(ctx, gtx, pg.Art); });
                 }),
                 kit::VSpace(32),
-                Rigid([&](Context gtx) { return ctx.Th.Label(gtx, title, pg.Title); }),
+                Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, title, pg.Title); }),
                 kit::VSpace(14),
-                Rigid([&](Context gtx) { return ctx.Th.Label(gtx, body, pg.Body); }),
+                Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, body, pg.Body); }),
             });
         });
     });
 }
 
-Dimensions Onboarding::pageDots(Context gtx) {
-    std::vector<ui::FlexChild> kids;
+Dimensions Onboarding::pageDots(LayoutContext gtx) {
+    std::vector<toolkit::FlexChild> kids;
     int h = gtx.Dp(7);
     for (int i = 0; i < 3; i++) {
         if (i > 0) kids.push_back(kit::HSpace(7));
-        kids.push_back(Rigid([this, i, h](Context gtx) {
+        kids.push_back(Rigid([this, i, h](LayoutContext gtx) {
             bool current = i == page;
             int w = gtx.Dp(current ? 20 : 7);
             kit::Surface pill{current ? theme::TextPrimary : theme::TextTertiary, {}, 0, 999, {}, 0};
-            return dots[size_t(i)].Layout(sizedCtx(w, h, gtx), [&](Context gtx) {
-                return pill.Layout(gtx, [](Context gtx) { return Dimensions{gtx.Constraints.Min, 0}; });
+            return dots[size_t(i)].Layout(sizedCtx(w, h, gtx), [&](LayoutContext gtx) {
+                return pill.Layout(gtx, [](LayoutContext gtx) { return Dimensions{gtx.Constraints.Min, 0}; });
             });
         }));
     }

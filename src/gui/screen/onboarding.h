@@ -20,8 +20,8 @@ public:
     void ShowPage(int p) { page = std::clamp(p, 0, 2); }
 
 private:
-    Dimensions pageView(const Ctx& ctx, ui::Context gtx);
-    Dimensions pageDots(ui::Context gtx);
+    Dimensions pageView(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions pageDots(toolkit::LayoutContext gtx);
 
     int page = 0;
     kit::Pressable advance;

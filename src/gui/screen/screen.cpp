@@ -1,7 +1,7 @@
 #include "gui/screen/screen.h"
 
 #include "gui/kit/prim.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
 #include <thread>
 
@@ -22,7 +22,7 @@ void do_(const Ctx& ctx, Action action) {
     }
 }
 
-void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, std::string title, std::string message,
+void confirmation(kit::Dialog& d, const toolkit::VectorIcon& icon, toolkit::NRGBA tint, std::string title, std::string message,
                   kit::DialogAction primary, kit::DialogAction second) {
     d.Icon = icon;
     d.IconTint = tint;
@@ -32,19 +32,19 @@ void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, st
     d.Second = std::move(second);
 }
 
-Dimensions spacer(ui::Context gtx) { return {gtx.Constraints.Min, 0}; }
-ui::FlexChild filler() { return ui::Flexed(1, spacer); }
-ui::Flex column(ui::Alignment a) { return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, a}; }
-ui::Flex row(ui::Alignment a) { return ui::Flex{ui::Axis::Horizontal, ui::Spacing::End, a}; }
+Dimensions spacer(toolkit::LayoutContext gtx) { return {gtx.Constraints.Min, 0}; }
+toolkit::FlexChild filler() { return toolkit::Flexed(1, spacer); }
+toolkit::Flex column(toolkit::Alignment a) { return toolkit::Flex{toolkit::Axis::Vertical, toolkit::Spacing::End, a}; }
+toolkit::Flex row(toolkit::Alignment a) { return toolkit::Flex{toolkit::Axis::Horizontal, toolkit::Spacing::End, a}; }
 
-Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx) {
+Dimensions skeletonBar(int percent, float heightDp, toolkit::LayoutContext gtx) {
     int maxW = gtx.Constraints.Max.X;
     int w = percent * maxW / 100, h = gtx.Dp(heightDp);
-    ui::ClipShape s = kit::RRect(gtx, w, h, 999);
-    ui::FillRRect(*gtx.Ops, s.rect, s.radius, theme::Raised);
+    toolkit::ClipShape s = kit::RRect(gtx, w, h, 999);
+    toolkit::FillRRect(*gtx.Ops, s.rect, s.radius, theme::Raised);
     return {{maxW, h}, 0};
 }
 
-ui::Context sizedCtx(int width, int height, ui::Context gtx) { return gtx.Exact({width, height}); }
+toolkit::LayoutContext sizedCtx(int width, int height, toolkit::LayoutContext gtx) { return gtx.Exact({width, height}); }
 
 }  // namespace korvane::gui::screen

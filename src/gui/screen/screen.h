@@ -12,14 +12,14 @@
 #include "gui/app/state.h"
 #include "gui/kit/dialog.h"
 #include "gui/theme/theme.h"
-#include "gui/ui/context.h"
-#include "gui/ui/layout.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/layout.h"
 
 #include <functional>
 
 namespace korvane::gui::screen {
 
-using ui::Dimensions;
+using toolkit::Dimensions;
 
 // Moves between the home page and the settings page of the main screen.
 class Nav {
@@ -42,7 +42,7 @@ struct Runner {
 // The per-frame context of every screen.
 struct Ctx {
     theme::Theme& Th;
-    ui::Context Gtx;
+    toolkit::LayoutContext Gtx;
     // The snapshot taken at the start of this frame; screens never read the controller's live state.
     const app::State& State;
     // The target of actions; absent when the shell shows a fixed snapshot.
@@ -50,7 +50,7 @@ struct Ctx {
     // Opens the shell's disconnect confirmation; may be empty.
     std::function<void()> confirmDisconnect;
     // The frame's time: every time-dependent text and animation of the frame uses it.
-    ui::Time Now;
+    toolkit::FrameTime Now;
     Nav* nav = nullptr;
     Runner* runner = nullptr;
 
@@ -66,7 +66,7 @@ struct Ctx {
         if (confirmDisconnect) confirmDisconnect();
     }
     // The same context laid out under another toolkit context.
-    Ctx With(ui::Context gtx) const {
+    Ctx With(toolkit::LayoutContext gtx) const {
         Ctx c = *this;
         c.Gtx = gtx;
         return c;
@@ -81,23 +81,23 @@ using Action = std::function<void(app::Controller&, const base::Context&)>;
 void do_(const Ctx& ctx, Action action);
 
 // Fills in a confirmation dialog: its icon in a tint, title, message and two actions.
-void confirmation(kit::Dialog& d, const ui::VectorIcon& icon, ui::NRGBA tint, std::string title, std::string message,
+void confirmation(kit::Dialog& d, const toolkit::VectorIcon& icon, toolkit::NRGBA tint, std::string title, std::string message,
                   kit::DialogAction primary, kit::DialogAction second);
 
 // Takes no room beyond the minimum constraints: as a flexed child it is an empty filler.
-Dimensions spacer(ui::Context gtx);
+Dimensions spacer(toolkit::LayoutContext gtx);
 // A flexed spacer: pushes its neighbours apart.
-ui::FlexChild filler();
+toolkit::FlexChild filler();
 // A vertical flex, free space at the end, the children placed across by a.
-ui::Flex column(ui::Alignment a = ui::Alignment::Start);
+toolkit::Flex column(toolkit::Alignment a = toolkit::Alignment::Start);
 // A horizontal flex, free space at the end, the children centred vertically unless said otherwise.
-ui::Flex row(ui::Alignment a = ui::Alignment::Middle);
+toolkit::Flex row(toolkit::Alignment a = toolkit::Alignment::Middle);
 
 // A left-aligned pill-shaped bar of percent × the maximum width ÷ 100 px by height dp, filled Raised; its
 // dimensions are the full maximum width by the bar's height.
-Dimensions skeletonBar(int percent, float heightDp, ui::Context gtx);
+Dimensions skeletonBar(int percent, float heightDp, toolkit::LayoutContext gtx);
 
 // A copy of gtx whose constraints are exactly width × height px.
-ui::Context sizedCtx(int width, int height, ui::Context gtx);
+toolkit::LayoutContext sizedCtx(int width, int height, toolkit::LayoutContext gtx);
 
 }  // namespace korvane::gui::screen

@@ -7,25 +7,25 @@
 
 namespace korvane::gui::screen {
 
-using ui::Context;
-using ui::Rigid;
-using ui::Widget;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
+using toolkit::Widget;
 
 namespace {
 
 // The divider between the rows of a section, starting where the rows' titles do.
 Widget divider() {
-    return [](Context gtx) { return kit::RowDivider(gtx, 56); };
+    return [](LayoutContext gtx) { return kit::RowDivider(gtx, 56); };
 }
 
 // A circle with the name's first letter.
-Dimensions avatar(const Ctx& ctx, Context gtx, std::string_view name, float sizeDp) {
+Dimensions avatar(const Ctx& ctx, LayoutContext gtx, std::string_view name, float sizeDp) {
     int s = gtx.Dp(sizeDp);
     theme::Style letter{std::string(theme::SansFamily), sizeDp * 2 / 5, theme::Semibold, theme::TextPrimary};
     return kit::Stack(gtx, s, s, {
-        [s](Context gtx) { return kit::Circle(gtx, s, theme::Raised); },
-        [s](Context gtx) { return kit::Ring(gtx, s, theme::Border, 1); },
-        [&](Context gtx) {
+        [s](LayoutContext gtx) { return kit::Circle(gtx, s, theme::Raised); },
+        [s](LayoutContext gtx) { return kit::Ring(gtx, s, theme::Border, 1); },
+        [&](LayoutContext gtx) {
             gtx.Constraints.Min = {};
             return ctx.Th.Label(gtx, letter.Lines(1), avatarLetter(name));
         },
@@ -72,7 +72,7 @@ void Settings::updateDialogs(const Ctx& ctx) {
     }
 }
 
-void Settings::layoutDialogs(theme::Theme& th, Context gtx) {
+void Settings::layoutDialogs(theme::Theme& th, LayoutContext gtx) {
     init();
     confirmSignOut.Layout(gtx, th);
     confirmUpdate.Layout(gtx, th);
@@ -88,7 +88,7 @@ void Settings::updateTapped(const Ctx& ctx) {
 }
 
 void Settings::handleInput(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     // The switch always mirrors the service's preference, except on the frame the user flips it.
     if (autoRec.Bool.Update(gtx)) {
         bool on = autoRec.Bool.Value;
@@ -123,30 +123,30 @@ void Settings::handleInput(const Ctx& ctx) {
 Dimensions Settings::Layout(const Ctx& ctx) {
     init();
     handleInput(ctx);
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     bool compact = float(gtx.Constraints.Max.Y) < gtx.Metric.DpF(720);
-    return ui::Inset{compact ? 4.0f : 12.0f, 0, 28, 28}.Layout(gtx, [&](Context gtx) {
+    return toolkit::Inset{compact ? 4.0f : 12.0f, 0, 28, 28}.Layout(gtx, [&](LayoutContext gtx) {
         int w = std::min(gtx.Constraints.Max.X, gtx.Dp(612));
-        return ui::Align(ui::Direction::N, gtx, [&](Context gtx) {
+        return toolkit::Align(toolkit::Direction::N, gtx, [&](LayoutContext gtx) {
             gtx.Constraints = {{w, gtx.Constraints.Max.Y}, {w, gtx.Constraints.Max.Y}};
-            std::vector<ui::FlexChild> kids{
-                Rigid([&](Context gtx) {
-                    return ui::Inset{0, 0, 0, 12}.Layout(gtx, [&](Context gtx) { return topBar(ctx, gtx); });
+            std::vector<toolkit::FlexChild> kids{
+                Rigid([&](LayoutContext gtx) {
+                    return toolkit::Inset{0, 0, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return topBar(ctx, gtx); });
                 }),
                 kit::VSpace(16),
             };
             // A failed sign-out, update or link stays in view above the scrolling sheet until dismissed.
             if (!ctx.State.Error.empty()) {
-                kids.push_back(Rigid([&](Context gtx) {
-                    return ui::Inset{0, 12, 0, 12}.Layout(gtx, [&](Context gtx) {
+                kids.push_back(Rigid([&](LayoutContext gtx) {
+                    return toolkit::Inset{0, 12, 0, 12}.Layout(gtx, [&](LayoutContext gtx) {
                         return errorBanner(ctx.State.Error, ctx.With(gtx), &dismissError);
                     });
                 }));
             }
-            kids.push_back(ui::Flexed(1, [&](Context gtx) {
-                return scroll.Layout(gtx, 1, [&](Context gtx, int) {
-                    return ui::Inset{0, 24, 0, 12}.Layout(gtx, [&](Context gtx) { return sheet(ctx, gtx); });
+            kids.push_back(toolkit::Flexed(1, [&](LayoutContext gtx) {
+                return scroll.Layout(gtx, 1, [&](LayoutContext gtx, int) {
+                    return toolkit::Inset{0, 24, 0, 12}.Layout(gtx, [&](LayoutContext gtx) { return sheet(ctx, gtx); });
                 });
             }));
             return column().Layout(gtx, kids);
@@ -154,23 +154,23 @@ Dimensions Settings::Layout(const Ctx& ctx) {
     });
 }
 
-Dimensions Settings::topBar(const Ctx& ctx, Context gtx) {
+Dimensions Settings::topBar(const Ctx& ctx, LayoutContext gtx) {
     theme::Style title{std::string(theme::SansFamily), 24, theme::Semibold, theme::TextPrimary, -0.3f};
-    return ui::Inset{4, 4, 0, 0}.Layout(gtx, [&](Context gtx) {
+    return toolkit::Inset{4, 4, 0, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return row().Layout(gtx, {
-            Rigid([&](Context gtx) { return kit::GlassIconButton(gtx, back, icons::ArrowBack, 38); }),
+            Rigid([&](LayoutContext gtx) { return kit::GlassIconButton(gtx, back, icons::ArrowBack, 38); }),
             kit::HSpace(12),
-            Rigid([&](Context gtx) { return ctx.Th.Label(gtx, title.Lines(1), "Settings"); }),
+            Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, title.Lines(1), "Settings"); }),
         });
     });
 }
 
-Dimensions Settings::sheet(const Ctx& ctx, Context gtx) {
+Dimensions Settings::sheet(const Ctx& ctx, LayoutContext gtx) {
     gtx.Constraints.Min.X = gtx.Constraints.Max.X;
-    std::vector<ui::FlexChild> kids;
-    auto block = [&](Dimensions (Settings::*part)(const Ctx&, Context)) {
+    std::vector<toolkit::FlexChild> kids;
+    auto block = [&](Dimensions (Settings::*part)(const Ctx&, LayoutContext)) {
         if (!kids.empty()) kids.push_back(kit::VSpace(16));
-        kids.push_back(Rigid([this, &ctx, part](Context gtx) { return (this->*part)(ctx, gtx); }));
+        kids.push_back(Rigid([this, &ctx, part](LayoutContext gtx) { return (this->*part)(ctx, gtx); }));
     };
     block(&Settings::identity);
     if (!accountRows(ctx.State.Status.Account).empty()) block(&Settings::account);
@@ -179,26 +179,26 @@ Dimensions Settings::sheet(const Ctx& ctx, Context gtx) {
     block(&Settings::linkRows);
     block(&Settings::session);
     kids.push_back(kit::VSpace(24));
-    kids.push_back(Rigid([&](Context gtx) { return footer(ctx, gtx); }));
+    kids.push_back(Rigid([&](LayoutContext gtx) { return footer(ctx, gtx); }));
     return column().Layout(gtx, kids);
 }
 
 // Who is signed in: the avatar, the name and what kind of account it is.
-Dimensions Settings::identity(const Ctx& ctx, Context gtx) {
+Dimensions Settings::identity(const Ctx& ctx, LayoutContext gtx) {
     const auto& acct = ctx.State.Status.Account;
     std::string title = accountLabels(acct), note = accountNote(acct);
-    return kit::Card().Layout(gtx, [&](Context gtx) {
-        return ui::Inset::Uniform(16).Layout(gtx, [&](Context gtx) {
+    return kit::Card().Layout(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset::Uniform(16).Layout(gtx, [&](LayoutContext gtx) {
             return row().Layout(gtx, {
-                Rigid([&](Context gtx) { return avatar(ctx, gtx, title, 56); }),
+                Rigid([&](LayoutContext gtx) { return avatar(ctx, gtx, title, 56); }),
                 kit::HSpace(16),
-                ui::Flexed(1, [&](Context gtx) {
-                    std::vector<ui::FlexChild> lines{
-                        Rigid([&](Context gtx) { return ctx.Th.Label(gtx, theme::Headline.Lines(1), title); }),
+                toolkit::Flexed(1, [&](LayoutContext gtx) {
+                    std::vector<toolkit::FlexChild> lines{
+                        Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, theme::Headline.Lines(1), title); }),
                     };
                     if (!note.empty()) {
                         lines.push_back(kit::VSpace(3));
-                        lines.push_back(Rigid([&](Context gtx) {
+                        lines.push_back(Rigid([&](LayoutContext gtx) {
                             return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextSecondary), note);
                         }));
                     }
@@ -210,18 +210,18 @@ Dimensions Settings::identity(const Ctx& ctx, Context gtx) {
     });
 }
 
-Dimensions Settings::account(const Ctx& ctx, Context gtx) {
+Dimensions Settings::account(const Ctx& ctx, LayoutContext gtx) {
     std::vector<AccountRow> rows = accountRows(ctx.State.Status.Account);
     std::vector<Widget> ws;
     for (const AccountRow& r : rows) {
         if (!ws.empty()) ws.push_back(divider());
-        ws.push_back([&ctx, &r](Context gtx) { return kit::InfoRow{*r.Icon, r.Title, r.Value, {}}.Layout(ctx.Th, gtx); });
+        ws.push_back([&ctx, &r](LayoutContext gtx) { return kit::InfoRow{*r.Icon, r.Title, r.Value, {}}.Layout(ctx.Th, gtx); });
     }
     return kit::Section(gtx, ctx.Th, "Account", ws);
 }
 
 // The location (chosen on the home page) and the reconnect preference.
-Dimensions Settings::vpn(const Ctx& ctx, Context gtx) {
+Dimensions Settings::vpn(const Ctx& ctx, LayoutContext gtx) {
     kit::Row loc;
     loc.Press = &location;
     loc.Icon = icons::Shield;
@@ -231,16 +231,16 @@ Dimensions Settings::vpn(const Ctx& ctx, Context gtx) {
     kit::ToggleRow rec{&autoRec, icons::Autorenew, "Auto-reconnect",
                        "Bring the tunnel back on its own after a drop. With it off, a drop stops at an error."};
     return column().Layout(gtx, {
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             return kit::Section(gtx, ctx.Th, "VPN", {
-                [&](Context gtx) { return loc.Layout(ctx.Th, gtx); },
+                [&](LayoutContext gtx) { return loc.Layout(ctx.Th, gtx); },
                 divider(),
-                [&](Context gtx) { return rec.Layout(ctx.Th, gtx); },
+                [&](LayoutContext gtx) { return rec.Layout(ctx.Th, gtx); },
             });
         }),
         kit::VSpace(12),
-        Rigid([&](Context gtx) {
-            return ui::Inset{0, 0, 12, 12}.Layout(gtx, [&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
+            return toolkit::Inset{0, 0, 12, 12}.Layout(gtx, [&](LayoutContext gtx) {
                 return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextTertiary),
                                     "Changing the location while connected reconnects through the new country.");
             });
@@ -249,7 +249,7 @@ Dimensions Settings::vpn(const Ctx& ctx, Context gtx) {
 }
 
 // The update row, and the result of the last update action while it stands.
-Dimensions Settings::appSection(const Ctx& ctx, Context gtx) {
+Dimensions Settings::appSection(const Ctx& ctx, LayoutContext gtx) {
     UpdateRow u = updateRow(ctx.State);
     kit::Row r;
     r.Press = &update;
@@ -258,20 +258,20 @@ Dimensions Settings::appSection(const Ctx& ctx, Context gtx) {
     r.Subtitle = u.Subtitle;
     r.IconTint = u.IconTint;
     r.Chevron = true;
-    std::vector<Widget> rows{[&](Context gtx) { return r.Layout(ctx.Th, gtx); }};
+    std::vector<Widget> rows{[&](LayoutContext gtx) { return r.Layout(ctx.Th, gtx); }};
     const std::string& note = ctx.State.UpdateNote;
     if (!note.empty()) {
-        rows.push_back([](Context gtx) { return kit::RowDivider(gtx, 0); });
-        rows.push_back([&](Context gtx) {
-            return ui::Inset{12, 12, 14, 14}.Layout(gtx, [&](Context gtx) {
+        rows.push_back([](LayoutContext gtx) { return kit::RowDivider(gtx, 0); });
+        rows.push_back([&](LayoutContext gtx) {
+            return toolkit::Inset{12, 12, 14, 14}.Layout(gtx, [&](LayoutContext gtx) {
                 return row().Layout(gtx, {
-                    ui::Flexed(1, [&](Context gtx) {
+                    toolkit::Flexed(1, [&](LayoutContext gtx) {
                         gtx.Constraints.Min.Y = 0;
                         return ctx.Th.Label(gtx, theme::Mono(12).With(theme::TextSecondary), note);
                     }),
                     kit::HSpace(10),
-                    Rigid([&](Context gtx) {
-                        return dismiss.Layout(gtx, [](Context gtx) { return kit::Icon(gtx, icons::Cross, theme::TextTertiary, 14); });
+                    Rigid([&](LayoutContext gtx) {
+                        return dismiss.Layout(gtx, [](LayoutContext gtx) { return kit::Icon(gtx, icons::Cross, theme::TextTertiary, 14); });
                     }),
                 });
             });
@@ -280,12 +280,12 @@ Dimensions Settings::appSection(const Ctx& ctx, Context gtx) {
     return kit::Section(gtx, ctx.Th, "App", rows);
 }
 
-Dimensions Settings::linkRows(const Ctx& ctx, Context gtx) {
+Dimensions Settings::linkRows(const Ctx& ctx, LayoutContext gtx) {
     std::vector<Widget> rows;
     const auto& table = settingsLinks();
     for (size_t i = 0; i < table.size(); i++) {
         if (i > 0) rows.push_back(divider());
-        rows.push_back([this, &ctx, i, &table](Context gtx) {
+        rows.push_back([this, &ctx, i, &table](LayoutContext gtx) {
             kit::Row r;
             r.Press = &links[i];
             r.Icon = *table[i].icon;
@@ -298,23 +298,23 @@ Dimensions Settings::linkRows(const Ctx& ctx, Context gtx) {
     return kit::Section(gtx, ctx.Th, "Help", rows);
 }
 
-Dimensions Settings::session(const Ctx& ctx, Context gtx) {
+Dimensions Settings::session(const Ctx& ctx, LayoutContext gtx) {
     kit::Row r;
     r.Press = &signOut;
     r.Icon = icons::ExitToApp;
     r.Title = "Sign Out";
     r.Subtitle = "Disconnects and clears this computer's session";
     r.Destructive = true;
-    return kit::Section(gtx, ctx.Th, "Session", {[&](Context gtx) { return r.Layout(ctx.Th, gtx); }});
+    return kit::Section(gtx, ctx.Th, "Session", {[&](LayoutContext gtx) { return r.Layout(ctx.Th, gtx); }});
 }
 
-Dimensions Settings::footer(const Ctx& ctx, Context gtx) {
-    return column(ui::Alignment::Middle).Layout(gtx, {
-        Rigid([&](Context gtx) {
+Dimensions Settings::footer(const Ctx& ctx, LayoutContext gtx) {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
+        Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, theme::Caption.With(theme::TextTertiary).Centered(), serviceVersion(ctx.State));
         }),
         kit::VSpace(4),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, theme::Mono(11).With(theme::TextTertiary).Centered().Lines(1), ctx.State.Endpoint);
         }),
     });

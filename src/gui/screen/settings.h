@@ -22,7 +22,7 @@ public:
     // Feeds this frame's input to the two confirmations and starts the confirmed action.
     void updateDialogs(const Ctx& ctx);
     // Draws the confirmations that are open over everything else.
-    void layoutDialogs(theme::Theme& th, ui::Context gtx);
+    void layoutDialogs(theme::Theme& th, toolkit::LayoutContext gtx);
     // The update row's action: nothing while a check or install runs; the confirmation when an update is
     // available or waits for a restart; otherwise a check.
     void updateTapped(const Ctx& ctx);
@@ -37,15 +37,15 @@ private:
     // Builds the two confirmations once.
     void init();
     void handleInput(const Ctx& ctx);
-    Dimensions topBar(const Ctx& ctx, ui::Context gtx);
-    Dimensions sheet(const Ctx& ctx, ui::Context gtx);
-    Dimensions identity(const Ctx& ctx, ui::Context gtx);
-    Dimensions account(const Ctx& ctx, ui::Context gtx);
-    Dimensions vpn(const Ctx& ctx, ui::Context gtx);
-    Dimensions appSection(const Ctx& ctx, ui::Context gtx);
-    Dimensions linkRows(const Ctx& ctx, ui::Context gtx);
-    Dimensions session(const Ctx& ctx, ui::Context gtx);
-    Dimensions footer(const Ctx& ctx, ui::Context gtx);
+    Dimensions topBar(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions sheet(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions identity(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions account(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions vpn(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions appSection(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions linkRows(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions session(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions footer(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable back;
     kit::Scroll scroll;

@@ -45,7 +45,7 @@ TEST(SettingsWords, UpdateRowByState) {
         std::string status;
         bool restart;
         std::string title, subtitle;
-        ui::NRGBA tint;
+        toolkit::NRGBA tint;
     } cases[] = {
         {true, "available", true, "Working…", "This can take a few minutes on a slow connection.", theme::TextSecondary},
         {false, "available", true, "Restart to finish", "Version v2.4.0 is installed.", theme::Gold},
@@ -103,8 +103,8 @@ protected:
         state.AutoReconnect = true;
         shell->ShowSettings();
     }
-    std::vector<ui::RectF> rows() {
-        auto b = buttons(tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now));
+    std::vector<toolkit::RectF> rows() {
+        auto b = buttons(tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now));
         EXPECT_EQ(b.size(), size_t(kCount));
         return b;
     }
@@ -112,14 +112,14 @@ protected:
         auto b = rows();
         if (size_t(row) >= b.size()) return;
         tall.Click(middle(b[size_t(row)]));
-        tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+        tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     }
     void escape() {
-        tall.Keys = {{"Escape", ui::ModNone, true}, {"Escape", ui::ModNone, false}};
-        tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+        tall.Keys = {{"Escape", toolkit::ModNone, true}, {"Escape", toolkit::ModNone, false}};
+        tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     }
 
-    ui::Headless tall{1120, 1400, 1, &theme_->Shaper};
+    toolkit::Headless tall{1120, 1400, 1, &theme_->Shaper};
 };
 
 TEST_F(SettingsPage, TheSwitchSetsThePreferenceOnceAndThenMirrorsIt) {
@@ -154,14 +154,14 @@ TEST_F(SettingsPage, SignOutAsksFirstAndEscapeClosesOnlyTheQuestion) {
     // "Sign Out" in the question: one sign-out. The rows beneath take no clicks meanwhile.
     shell->ShowSettings();
     tap(kSignOut);
-    auto hits = tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
-    std::vector<ui::RectF> dialog;
+    auto hits = tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
+    std::vector<toolkit::RectF> dialog;
     for (const auto& r : buttons(hits)) {
         if (r.Max.Y - r.Min.Y == 48) dialog.push_back(r);
     }
     ASSERT_EQ(dialog.size(), 2u);
     tall.Click(middle(dialog[0]));
-    tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+    tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     EXPECT_EQ(run(), 1u);
     EXPECT_FALSE(shell->SettingsScreen().SignOutShowing());
 }
@@ -196,10 +196,10 @@ TEST_F(SettingsPage, AFailureStaysInViewUntilDismissed) {
     browserFails = true;
     ctl->OpenURL("https://korvane.app/");  // gives the controller's own snapshot an error to clear
     ASSERT_FALSE(ctl->State().Error.empty());
-    auto b = buttons(tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now));
+    auto b = buttons(tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now));
     ASSERT_EQ(b.size(), size_t(kCount) + 1);  // the banner's close button, after the back button
     tall.Click(middle(b[1]));
-    tall.Frame([&](ui::Context gtx) { shell->Layout(gtx, now); }, now);
+    tall.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, now); }, now);
     EXPECT_EQ(ctl->State().Error, "");
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "gui/app/state.h"
-#include "gui/ui/geom.h"
-#include "gui/ui/vector.h"
+#include "gui/toolkit/geom.h"
+#include "gui/toolkit/vector.h"
 
 #include <array>
 #include <optional>
@@ -23,7 +23,7 @@ std::string avatarLetter(std::string_view name);
 
 // One row of the "Account" section.
 struct AccountRow {
-    const ui::VectorIcon* Icon;
+    const toolkit::VectorIcon* Icon;
     std::string Title, Value;
 };
 // The e-mail row (when there is an address) and the account type; nothing for a guest or without an account.
@@ -32,13 +32,13 @@ std::vector<AccountRow> accountRows(const std::optional<ipc::Account>& account);
 // The update row for the snapshot, first match: working, restart pending, available, current, failed, other.
 struct UpdateRow {
     std::string Title, Subtitle;
-    ui::NRGBA IconTint;
+    toolkit::NRGBA IconTint;
 };
 UpdateRow updateRow(const app::State& s);
 
 // A help link: its row's icon and words, and the page of the website it opens.
 struct settingsLink {
-    const ui::VectorIcon* icon;
+    const toolkit::VectorIcon* icon;
     std::string title, subtitle, url;
 };
 // Contact Support, Privacy Policy, Terms of Use, No-Logs Policy: built once from the website setting.

@@ -1,12 +1,12 @@
 #include "gui/screen/shell.h"
 
 #include "gui/icons/icons.h"
-#include "gui/ui/input.h"
+#include "gui/toolkit/input.h"
 
 namespace korvane::gui::screen {
 
 using app::Route;
-using ui::Context;
+using toolkit::LayoutContext;
 
 Shell::Shell(theme::Theme& th, std::shared_ptr<app::Controller> ctl)
     : Th(th), Ctl(std::move(ctl)), sidebar(NewSidebar()) {
@@ -26,7 +26,7 @@ void Shell::ShowSettings() {
     page = pageSettings;
 }
 
-Dimensions Shell::Layout(Context gtx, ui::Time now) {
+Dimensions Shell::Layout(LayoutContext gtx, toolkit::FrameTime now) {
     app::State state = Snapshot ? Snapshot() : Ctl ? Ctl->State() : app::initialState();
     Ctx ctx{.Th = Th,
             .Gtx = gtx,
@@ -50,7 +50,7 @@ Dimensions Shell::Layout(Context gtx, ui::Time now) {
 }
 
 Dimensions Shell::mainScreen(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     // Dialogs read their input first, so an Escape press closes an open one and goes no further.
     if (disconnect.Update(gtx)) do_(ctx, [](app::Controller& c, const base::Context& bg) { c.Disconnect(bg); });
     settings.updateDialogs(ctx);
@@ -60,10 +60,10 @@ Dimensions Shell::mainScreen(const Ctx& ctx) {
         settings.Layout(ctx);
     } else {
         int side = gtx.Dp(272), height = gtx.Constraints.Max.Y;
-        ui::Flex{ui::Axis::Horizontal}.Layout(gtx, {
-            ui::Rigid([&](Context gtx) { return sidebar->Layout(ctx.With(sizedCtx(side, height, gtx))); }),
-            ui::Rigid([&](Context gtx) { return kit::Hairline(gtx, false, height, theme::Border); }),
-            ui::Flexed(1, [&](Context gtx) { return home.Layout(ctx.With(gtx)); }),
+        toolkit::Flex{toolkit::Axis::Horizontal}.Layout(gtx, {
+            toolkit::Rigid([&](LayoutContext gtx) { return sidebar->Layout(ctx.With(sizedCtx(side, height, gtx))); }),
+            toolkit::Rigid([&](LayoutContext gtx) { return kit::Hairline(gtx, false, height, theme::Border); }),
+            toolkit::Flexed(1, [&](LayoutContext gtx) { return home.Layout(ctx.With(gtx)); }),
         });
     }
     disconnect.Layout(gtx, Th);
@@ -72,20 +72,20 @@ Dimensions Shell::mainScreen(const Ctx& ctx) {
 }
 
 void Shell::shortcuts(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     if (!gtx.Enabled()) return;
-    ui::Source& in = *gtx.Source;
-    ui::KeyEvent ev;
-    while (in.ReadKey({",", ui::ModCtrl}, &ev)) {
+    toolkit::Source& in = *gtx.Source;
+    toolkit::KeyEvent ev;
+    while (in.ReadKey({",", toolkit::ModCtrl}, &ev)) {
         if (ev.Press) ShowSettings();
     }
-    while (in.ReadKey({"C", uint8_t(ui::ModCtrl | ui::ModShift)}, &ev)) {
+    while (in.ReadKey({"C", uint8_t(toolkit::ModCtrl | toolkit::ModShift)}, &ev)) {
         if (ev.Press) heroTapped(ctx);
     }
-    while (in.ReadKey({"F", ui::ModCtrl}, &ev)) {
+    while (in.ReadKey({"F", toolkit::ModCtrl}, &ev)) {
         if (ev.Press && page == pageHome) sidebar->Search->Focus(gtx);
     }
-    while (in.ReadKey({"Escape", ui::ModNone}, &ev)) {
+    while (in.ReadKey({"Escape", toolkit::ModNone}, &ev)) {
         if (ev.Press && !disconnect.Showing() && !settings.modal()) page = pageHome;
     }
 }

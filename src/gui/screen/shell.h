@@ -40,7 +40,7 @@ public:
     Runner Actions;
 
     // Draws one frame over the whole of gtx's constraints; now is the frame's time.
-    Dimensions Layout(ui::Context gtx, ui::Time now);
+    Dimensions Layout(toolkit::LayoutContext gtx, toolkit::FrameTime now);
 
     void ShowHome() override;
     // Opens the settings page; arriving from the home page starts it at the top.

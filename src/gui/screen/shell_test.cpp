@@ -2,8 +2,8 @@
 // disconnect confirmation, the sidebar's rows, and layouts at sizes far below the window's minimum.
 #include "gui/screen/shell.h"
 
-#include "gui/ui/headless.h"
-#include "gui/ui/input.h"
+#include "gui/toolkit/headless.h"
+#include "gui/toolkit/input.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@ namespace korvane::gui::screen {
 namespace {
 
 using app::Route;
-using ui::HitRegion;
-using ui::PointF;
+using toolkit::HitRegion;
+using toolkit::PointF;
 
 app::State signedIn() {
     app::State s = app::initialState();
@@ -26,7 +26,7 @@ app::State signedIn() {
     return s;
 }
 
-PointF centre(const ui::RectF& r) { return {(r.Min.X + r.Max.X) / 2, (r.Min.Y + r.Max.Y) / 2}; }
+PointF centre(const toolkit::RectF& r) { return {(r.Min.X + r.Max.X) / 2, (r.Min.Y + r.Max.Y) / 2}; }
 
 class ShellTest : public ::testing::Test {
 protected:
@@ -52,10 +52,10 @@ protected:
     }
 
     const std::vector<HitRegion>& frame() {
-        return hl.Frame([&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); });
+        return hl.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); });
     }
     // A key pressed and released before the next frame, which is then drawn.
-    const std::vector<HitRegion>& press(std::string name, uint8_t mods = ui::ModNone) {
+    const std::vector<HitRegion>& press(std::string name, uint8_t mods = toolkit::ModNone) {
         hl.Keys.push_back({name, mods, true});
         hl.Keys.push_back({name, mods, false});
         return frame();
@@ -65,10 +65,10 @@ protected:
         return frame();
     }
     // The clickable regions with the pointing hand inside x0..x1, in the order they were laid out.
-    static std::vector<ui::RectF> pressables(const std::vector<HitRegion>& hits, float x0, float x1) {
-        std::vector<ui::RectF> out;
+    static std::vector<toolkit::RectF> pressables(const std::vector<HitRegion>& hits, float x0, float x1) {
+        std::vector<toolkit::RectF> out;
         for (const HitRegion& h : hits) {
-            bool hand = h.Kind == ui::HitKind::Click && h.Pointer == ui::Cursor::Hand;
+            bool hand = h.Kind == toolkit::HitKind::Click && h.Pointer == toolkit::Cursor::Hand;
             if (hand && h.Rect.Min.X >= x0 && h.Rect.Max.X <= x1) {
                 out.push_back(h.Rect);
             }
@@ -76,10 +76,10 @@ protected:
         return out;
     }
     // The dialog's two buttons (48 dp high), top first.
-    static std::vector<ui::RectF> dialogButtons(const std::vector<HitRegion>& hits) {
-        std::vector<ui::RectF> out;
+    static std::vector<toolkit::RectF> dialogButtons(const std::vector<HitRegion>& hits) {
+        std::vector<toolkit::RectF> out;
         for (const HitRegion& h : hits) {
-            if (h.Pointer == ui::Cursor::Hand && h.Rect.Max.Y - h.Rect.Min.Y == 48) out.push_back(h.Rect);
+            if (h.Pointer == toolkit::Cursor::Hand && h.Rect.Max.Y - h.Rect.Min.Y == 48) out.push_back(h.Rect);
         }
         return out;
     }
@@ -95,7 +95,7 @@ protected:
     std::unique_ptr<Shell> shell;
     std::vector<std::function<void()>> spawned;
     app::State state;
-    ui::Headless hl{1120, 740, 1, &th->Shaper};
+    toolkit::Headless hl{1120, 740, 1, &th->Shaper};
 };
 
 TEST_F(ShellTest, RoutesAndLeavingHomeResetsThePage) {
@@ -115,7 +115,7 @@ TEST_F(ShellTest, RoutesAndLeavingHomeResetsThePage) {
         frame();
         EXPECT_EQ(shell->CurrentRoute(), c.want);
     }
-    press(",", ui::ModCtrl);
+    press(",", toolkit::ModCtrl);
     EXPECT_TRUE(shell->SettingsShowing());
     state = seen;  // signed out while the settings page shows
     frame();
@@ -126,16 +126,16 @@ TEST_F(ShellTest, RoutesAndLeavingHomeResetsThePage) {
 
 TEST_F(ShellTest, ShortcutsAndEscapeReachAnOpenDialogFirst) {
     frame();
-    press("F", ui::ModCtrl);
+    press("F", toolkit::ModCtrl);
     frame();
     EXPECT_TRUE(shell->Search().Editor.Focused());
     hl.Click({700, 700});  // focus elsewhere
     frame();
     EXPECT_FALSE(shell->Search().Editor.Focused());
 
-    press(",", ui::ModCtrl);
+    press(",", toolkit::ModCtrl);
     ASSERT_TRUE(shell->SettingsShowing());
-    press("F", ui::ModCtrl);  // ignored on the settings page
+    press("F", toolkit::ModCtrl);  // ignored on the settings page
     press("Escape");
     frame();
     frame();
@@ -144,15 +144,15 @@ TEST_F(ShellTest, ShortcutsAndEscapeReachAnOpenDialogFirst) {
     EXPECT_FALSE(shell->Search().Editor.Focused());
 
     state.Status.State = "connected";
-    press(",", ui::ModCtrl);
-    press("C", ui::ModCtrl | ui::ModShift);
+    press(",", toolkit::ModCtrl);
+    press("C", toolkit::ModCtrl | toolkit::ModShift);
     EXPECT_TRUE(shell->DisconnectShowing());
     press("Escape");
     EXPECT_FALSE(shell->DisconnectShowing());
     EXPECT_TRUE(shell->SettingsShowing());  // the Escape closed the dialog and went no further
     press("Escape");
     EXPECT_FALSE(shell->SettingsShowing());
-    press("F", ui::ModCtrl | ui::ModShift);  // modifiers must match exactly
+    press("F", toolkit::ModCtrl | toolkit::ModShift);  // modifiers must match exactly
     frame();
     EXPECT_FALSE(shell->Search().Editor.Focused());
     EXPECT_EQ(runSpawned(), 0u);
@@ -167,7 +167,7 @@ TEST_F(ShellTest, HeroShortcutAsksWhileConnectedAndTogglesOtherwise) {
     for (const Case& c : cases) {
         state.Status.State = c.state;
         frame();
-        press("C", ui::ModCtrl | ui::ModShift);
+        press("C", toolkit::ModCtrl | toolkit::ModShift);
         EXPECT_EQ(shell->DisconnectShowing(), c.asks) << c.state;
         EXPECT_EQ(runSpawned(), c.asks ? 0u : 1u) << c.state;
         shell->ShowHome();
@@ -236,8 +236,8 @@ TEST_F(ShellTest, CatalogueErrorOffersTryAgain) {
 
 TEST_F(ShellTest, SidebarIsExactly272dpAtEveryScale) {
     for (float scale : {1.0f, 1.5f, 2.0f}) {
-        ui::Headless h(int(1120 * scale), int(740 * scale), scale, &th->Shaper);
-        auto hits = h.Frame([&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); });
+        toolkit::Headless h(int(1120 * scale), int(740 * scale), scale, &th->Shaper);
+        auto hits = h.Frame([&](toolkit::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); });
         float right = 0;
         for (const auto& r : pressables(hits, 0, 300 * scale)) right = std::max(right, r.Max.X);
         // The sidebar's cards end 12 dp before its edge.
@@ -253,8 +253,8 @@ TEST_F(ShellTest, TinyWindowsStillLayOut) {
     } sizes[] = {{0, 0}, {1, 1}, {50, 30}, {271, 719}, {300, 100}, {2000, 150}, {910, 620}};
     for (float scale : {1.0f, 1.5f}) {
         for (Size sz : sizes) {
-            ui::Headless h(sz.w, sz.h, scale, &th->Shaper);
-            auto draw = [&](ui::Context gtx) { shell->Layout(gtx, gtx.Now); };
+            toolkit::Headless h(sz.w, sz.h, scale, &th->Shaper);
+            auto draw = [&](toolkit::LayoutContext gtx) { shell->Layout(gtx, gtx.Now); };
             h.Frame(draw);
             shell->ConfirmDisconnect();
             h.Frame(draw);

@@ -6,20 +6,20 @@
 
 namespace korvane::gui::screen {
 
-using ui::Context;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
 // A section header above the cards of the list, 8 dp in from the left.
-ui::FlexChild header(theme::Theme& th, std::string_view text) {
-    return Rigid([&th, text](Context gtx) {
-        return ui::Inset{0, 0, 8, 0}.Layout(gtx, [&](Context gtx) { return kit::SectionHeader(gtx, th, text); });
+toolkit::FlexChild header(theme::Theme& th, std::string_view text) {
+    return Rigid([&th, text](LayoutContext gtx) {
+        return toolkit::Inset{0, 0, 8, 0}.Layout(gtx, [&](LayoutContext gtx) { return kit::SectionHeader(gtx, th, text); });
     });
 }
 
 // Space on the right of the sidebar's parts; the list itself runs to the edge, where its thumb sits.
-constexpr ui::Inset kRight{0, 0, 0, 12};
+constexpr toolkit::Inset kRight{0, 0, 0, 12};
 
 }  // namespace
 
@@ -49,7 +49,7 @@ Dimensions Sidebar::Layout(const Ctx& ctx) {
     const std::vector<size_t>& shown = filter(s.Locations);
 
     // Input first: only the rows listed now are examined.
-    Context in = ctx.Gtx;
+    LayoutContext in = ctx.Gtx;
     if (auto_.Clicked(in)) do_(ctx, [](app::Controller& c, const base::Context& bg) { c.SetAuto(bg); });
     for (size_t i : shown) {
         const std::string& code = s.Locations[i].Code;
@@ -60,32 +60,32 @@ Dimensions Sidebar::Layout(const Ctx& ctx) {
     if (retry.Clicked(in)) do_(ctx, [](app::Controller& c, const base::Context& bg) { c.LoadLocations(bg, true); });
     if (settings.Clicked(in)) ctx.OpenSettings();
 
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     int count = shown.empty() ? 3 : int(shown.size()) + 2;
-    return ui::Inset{14, 12, 12, 0}.Layout(gtx, [&](Context gtx) {
+    return toolkit::Inset{14, 12, 12, 0}.Layout(gtx, [&](LayoutContext gtx) {
         return column().Layout(gtx, {
-            Rigid([&](Context gtx) {
-                return kRight.Layout(gtx, [&](Context gtx) { return Search->Layout(gtx, ctx.Th); });
+            Rigid([&](LayoutContext gtx) {
+                return kRight.Layout(gtx, [&](LayoutContext gtx) { return Search->Layout(gtx, ctx.Th); });
             }),
             kit::VSpace(12),
-            ui::Flexed(1, [&](Context gtx) {
-                return list.Layout(gtx, count, [&](Context gtx, int i) {
-                    return kRight.Layout(gtx, [&](Context gtx) { return item(ctx, gtx, i, shown); });
+            toolkit::Flexed(1, [&](LayoutContext gtx) {
+                return list.Layout(gtx, count, [&](LayoutContext gtx, int i) {
+                    return kRight.Layout(gtx, [&](LayoutContext gtx) { return item(ctx, gtx, i, shown); });
                 });
             }),
-            Rigid([&](Context gtx) { return kRight.Layout(gtx, [&](Context gtx) { return footer(ctx, gtx); }); }),
+            Rigid([&](LayoutContext gtx) { return kRight.Layout(gtx, [&](LayoutContext gtx) { return footer(ctx, gtx); }); }),
         });
     });
 }
 
-Dimensions Sidebar::item(const Ctx& ctx, Context gtx, int index, const std::vector<size_t>& shown) {
+Dimensions Sidebar::item(const Ctx& ctx, LayoutContext gtx, int index, const std::vector<size_t>& shown) {
     theme::Theme& th = ctx.Th;
     if (index == 0) {
         return column().Layout(gtx, {
             header(th, "Recommended"),
             kit::VSpace(8),
-            Rigid([&](Context gtx) { return autoCard(ctx, gtx); }),
+            Rigid([&](LayoutContext gtx) { return autoCard(ctx, gtx); }),
             kit::VSpace(18),
         });
     }
@@ -98,10 +98,10 @@ Dimensions Sidebar::item(const Ctx& ctx, Context gtx, int index, const std::vect
     t.Title = c.Name;
     t.FlagWidth = 26;
     t.Selected = !ctx.State.AutoMode && ctx.State.Selected == c.Code;
-    return ui::Inset{0, 2, 0, 0}.Layout(gtx, [&](Context gtx) { return t.Layout(th, gtx); });
+    return toolkit::Inset{0, 2, 0, 0}.Layout(gtx, [&](LayoutContext gtx) { return t.Layout(th, gtx); });
 }
 
-Dimensions Sidebar::autoCard(const Ctx& ctx, Context gtx) {
+Dimensions Sidebar::autoCard(const Ctx& ctx, LayoutContext gtx) {
     const app::State& s = ctx.State;
     kit::LocationTile t;
     t.Press = &auto_;
@@ -121,31 +121,31 @@ Dimensions Sidebar::autoCard(const Ctx& ctx, Context gtx) {
     return t.Layout(ctx.Th, gtx);
 }
 
-Dimensions Sidebar::emptyState(const Ctx& ctx, Context gtx) {
+Dimensions Sidebar::emptyState(const Ctx& ctx, LayoutContext gtx) {
     bool failed = !ctx.State.LocationsError.empty();
     kit::Surface box{theme::Panel, theme::Border, 1, 14, {24, 24, 16, 16}, 0};
-    return box.Layout(gtx, [&](Context gtx) {
-        std::vector<ui::FlexChild> kids;
-        kids.push_back(Rigid([&](Context gtx) {
+    return box.Layout(gtx, [&](LayoutContext gtx) {
+        std::vector<toolkit::FlexChild> kids;
+        kids.push_back(Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextSecondary).Centered(), emptyMessage(ctx.State));
         }));
         if (failed) {
             kids.push_back(kit::VSpace(8));
-            kids.push_back(Rigid([&](Context gtx) {
+            kids.push_back(Rigid([&](LayoutContext gtx) {
                 gtx.Constraints.Min.X = 0;
                 return kit::TextLink(gtx, ctx.Th, retry, "Try Again", theme::TextPrimary);
             }));
         }
-        return column(ui::Alignment::Middle).Layout(gtx, kids);
+        return column(toolkit::Alignment::Middle).Layout(gtx, kids);
     });
 }
 
-Dimensions Sidebar::footer(const Ctx& ctx, Context gtx) {
+Dimensions Sidebar::footer(const Ctx& ctx, LayoutContext gtx) {
     bool update = ctx.State.HasUpdate();
     return column().Layout(gtx, {
-        Rigid([](Context gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
+        Rigid([](LayoutContext gtx) { return kit::Hairline(gtx, true, gtx.Constraints.Max.X, theme::Border); }),
         kit::VSpace(8),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             kit::Row r;
             r.Press = &settings;
             r.Icon = icons::Gear;
@@ -153,7 +153,7 @@ Dimensions Sidebar::footer(const Ctx& ctx, Context gtx) {
             r.Chevron = true;
             r.Value = update ? "Update" : "";
             r.IconTint = update ? theme::Gold : theme::TextSecondary;
-            return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 0}.Layout(gtx, [&](Context gtx) {
+            return kit::Surface{theme::Panel, theme::Border, 1, 14, {}, 0}.Layout(gtx, [&](LayoutContext gtx) {
                 return r.Layout(ctx.Th, gtx);
             });
         }),

@@ -31,10 +31,10 @@ public:
 private:
     // The pressable of a country's row, made the first time the code is listed.
     kit::Pressable& row(const std::string& code);
-    Dimensions item(const Ctx& ctx, ui::Context gtx, int index, const std::vector<size_t>& shown);
-    Dimensions autoCard(const Ctx& ctx, ui::Context gtx);
-    Dimensions emptyState(const Ctx& ctx, ui::Context gtx);
-    Dimensions footer(const Ctx& ctx, ui::Context gtx);
+    Dimensions item(const Ctx& ctx, toolkit::LayoutContext gtx, int index, const std::vector<size_t>& shown);
+    Dimensions autoCard(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions emptyState(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions footer(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable auto_;
     kit::Pressable settings;

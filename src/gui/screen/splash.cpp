@@ -5,34 +5,34 @@
 namespace korvane::gui::screen {
 
 using namespace std::chrono_literals;
-using ui::Context;
+using toolkit::LayoutContext;
 
 int activeDot(float phase) { return int(phase * 3); }
 
 Dimensions Splash::Layout(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     theme::Style name{std::string(theme::SansFamily), 33, theme::Semibold, theme::TextPrimary, -0.4f};
-    return ui::Align(ui::Direction::Center, gtx, [&](Context gtx) {
-        return ui::Flex{ui::Axis::Vertical, ui::Spacing::End, ui::Alignment::Middle}.Layout(gtx, {
-            ui::Rigid(ctx.Th.MarkLayout(116)),
+    return toolkit::Align(toolkit::Direction::Center, gtx, [&](LayoutContext gtx) {
+        return toolkit::Flex{toolkit::Axis::Vertical, toolkit::Spacing::End, toolkit::Alignment::Middle}.Layout(gtx, {
+            toolkit::Rigid(ctx.Th.MarkLayout(116)),
             kit::VSpace(28),
-            ui::Rigid([&](Context gtx) { return ctx.Th.Label(gtx, name.Lines(1), "Korvane"); }),
+            toolkit::Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, name.Lines(1), "Korvane"); }),
             kit::VSpace(38),
-            ui::Rigid([&](Context gtx) { return bootDots(ctx, gtx); }),
+            toolkit::Rigid([&](LayoutContext gtx) { return bootDots(ctx, gtx); }),
         });
     });
 }
 
 // One dot at a time steps from left to right, 0.4 s each; at rest all three are small and dim.
-Dimensions Splash::bootDots(const Ctx& ctx, Context gtx) {
+Dimensions Splash::bootDots(const Ctx& ctx, LayoutContext gtx) {
     int active = activeDot(dots.Phase(gtx, ctx.Now, 1200ms, ctx.Th.ReduceMotion));
     int cell = gtx.Dp(8), step = gtx.Dp(18), small = gtx.Dp(6);
-    ui::NRGBA dim = theme::Tint(theme::Background, theme::TextPrimary, 0.25f);
+    toolkit::NRGBA dim = theme::Tint(theme::Background, theme::TextPrimary, 0.25f);
     for (int i = 0; i < 3; i++) {
         bool lit = i == active;
         int d = lit ? cell : small, inset = (cell - d) / 2;
-        ui::Offset off(*gtx.Ops, ui::Point{i * step + inset, inset});
+        toolkit::Offset off(*gtx.Ops, toolkit::Point{i * step + inset, inset});
         kit::Circle(gtx, d, lit ? theme::TextPrimary : dim);
     }
     return {{gtx.Dp(44), cell}, 0};

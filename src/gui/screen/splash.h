@@ -12,7 +12,7 @@ public:
     Dimensions Layout(const Ctx& ctx);
 
 private:
-    Dimensions bootDots(const Ctx& ctx, ui::Context gtx);
+    Dimensions bootDots(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Animation dots;
 };

@@ -6,15 +6,15 @@
 
 namespace korvane::gui::screen {
 
-using ui::Context;
-using ui::Rigid;
+using toolkit::LayoutContext;
+using toolkit::Rigid;
 
 namespace {
 
 // A card of the screen: a 1 dp Border stroke, corners of 14 dp, the content inset 14 dp by 16 dp.
-kit::Surface card(ui::NRGBA fill) { return {fill, theme::Border, 1, 14, {14, 14, 16, 16}, 0}; }
+kit::Surface card(toolkit::NRGBA fill) { return {fill, theme::Border, 1, 14, {14, 14, 16, 16}, 0}; }
 
-Dimensions mono(const Ctx& ctx, Context gtx, std::string_view text, ui::NRGBA color) {
+Dimensions mono(const Ctx& ctx, LayoutContext gtx, std::string_view text, toolkit::NRGBA color) {
     return ctx.Th.Label(gtx, theme::Mono(13).With(color), text);
 }
 
@@ -23,12 +23,12 @@ Dimensions mono(const Ctx& ctx, Context gtx, std::string_view text, ui::NRGBA co
 RecoverySteps recoverySteps() { return {platform::RecoveryCommands(), platform::AccessGroupNote()}; }
 
 Dimensions Unreachable::Layout(const Ctx& ctx) {
-    Context gtx = ctx.Gtx;
+    LayoutContext gtx = ctx.Gtx;
     kit::Fill(gtx, theme::Background);
     // Retry only signals the connection loop, so it runs here rather than on a task.
     if (retry.Clicked(gtx) && ctx.Ctl) ctx.Ctl->Retry();
-    return list.Centered(gtx, [&](Context gtx) {
-        return ui::Inset::Uniform(20).Layout(gtx, [&](Context gtx) {
+    return list.Centered(gtx, [&](LayoutContext gtx) {
+        return toolkit::Inset::Uniform(20).Layout(gtx, [&](LayoutContext gtx) {
             int w = std::min(gtx.Dp(520), gtx.Constraints.Max.X);
             gtx.Constraints.Min.X = gtx.Constraints.Max.X = w;
             return content(ctx, gtx);
@@ -36,77 +36,77 @@ Dimensions Unreachable::Layout(const Ctx& ctx) {
     });
 }
 
-Dimensions Unreachable::content(const Ctx& ctx, Context gtx) {
+Dimensions Unreachable::content(const Ctx& ctx, LayoutContext gtx) {
     theme::Style title = theme::Title.Weighted(theme::Bold).Centered();
     theme::Style explain = theme::Callout.With(theme::TextSecondary).Centered();
-    return column(ui::Alignment::Middle).Layout(gtx, {
-        Rigid([](Context gtx) {
+    return column(toolkit::Alignment::Middle).Layout(gtx, {
+        Rigid([](LayoutContext gtx) {
             int d = gtx.Dp(56);
             return kit::Stack(gtx, d, d, {
-                [d](Context gtx) { return kit::Circle(gtx, d, theme::Tint(theme::Background, theme::Warning, 0.12f)); },
-                [](Context gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 26); },
+                [d](LayoutContext gtx) { return kit::Circle(gtx, d, theme::Tint(theme::Background, theme::Warning, 0.12f)); },
+                [](LayoutContext gtx) { return kit::Icon(gtx, icons::Alert, theme::Warning, 26); },
             });
         }),
         kit::VSpace(16),
-        Rigid([&](Context gtx) { return ctx.Th.Label(gtx, title, "Can't reach the Korvane service"); }),
+        Rigid([&](LayoutContext gtx) { return ctx.Th.Label(gtx, title, "Can't reach the Korvane service"); }),
         kit::VSpace(8),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             return ctx.Th.Label(gtx, explain,
                                 "The background service holds your account and drives the tunnel. Nothing can "
                                 "connect until it is running.");
         }),
         kit::VSpace(20),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             int w = std::min(gtx.Dp(280), gtx.Constraints.Max.X);
             gtx.Constraints.Min.X = gtx.Constraints.Max.X = w;
             return kit::CTA{&retry, "Try again", false}.Layout(ctx.Th, gtx);
         }),
         kit::VSpace(20),
-        Rigid([&](Context gtx) { return card(theme::Panel).Layout(gtx, [&](Context gtx) { return diagnosis(ctx, gtx); }); }),
+        Rigid([&](LayoutContext gtx) { return card(theme::Panel).Layout(gtx, [&](LayoutContext gtx) { return diagnosis(ctx, gtx); }); }),
         kit::VSpace(12),
-        Rigid([&](Context gtx) { return card(theme::Raised).Layout(gtx, [&](Context gtx) { return recovery(ctx, gtx); }); }),
+        Rigid([&](LayoutContext gtx) { return card(theme::Raised).Layout(gtx, [&](LayoutContext gtx) { return recovery(ctx, gtx); }); }),
     });
 }
 
 // Where the application last reached the service, and what the connection loop says now.
-Dimensions Unreachable::diagnosis(const Ctx& ctx, Context gtx) {
+Dimensions Unreachable::diagnosis(const Ctx& ctx, LayoutContext gtx) {
     const app::State& s = ctx.State;
-    std::vector<ui::FlexChild> kids{
-        Rigid([&](Context gtx) { return kit::SectionHeader(gtx, ctx.Th, "Endpoint"); }),
+    std::vector<toolkit::FlexChild> kids{
+        Rigid([&](LayoutContext gtx) { return kit::SectionHeader(gtx, ctx.Th, "Endpoint"); }),
         kit::VSpace(6),
-        Rigid([&](Context gtx) {
+        Rigid([&](LayoutContext gtx) {
             return mono(ctx, gtx, s.Endpoint.empty() ? "not resolved" : s.Endpoint, theme::TextPrimary);
         }),
     };
     if (!s.LinkDetail.empty()) {
         kids.push_back(kit::VSpace(12));
-        kids.push_back(Rigid([&](Context gtx) { return kit::SectionHeader(gtx, ctx.Th, "Status"); }));
+        kids.push_back(Rigid([&](LayoutContext gtx) { return kit::SectionHeader(gtx, ctx.Th, "Status"); }));
         kids.push_back(kit::VSpace(6));
-        kids.push_back(Rigid([&](Context gtx) { return mono(ctx, gtx, s.LinkDetail, theme::Warning); }));
+        kids.push_back(Rigid([&](LayoutContext gtx) { return mono(ctx, gtx, s.LinkDetail, theme::Warning); }));
     }
-    return column(ui::Alignment::Start).Layout(gtx, kids);
+    return column(toolkit::Alignment::Start).Layout(gtx, kids);
 }
 
-Dimensions Unreachable::recovery(const Ctx& ctx, Context gtx) {
+Dimensions Unreachable::recovery(const Ctx& ctx, LayoutContext gtx) {
     RecoverySteps steps = recoverySteps();
-    std::vector<ui::FlexChild> kids{
-        Rigid([&](Context gtx) { return kit::SectionHeader(gtx, ctx.Th, "Try"); }),
+    std::vector<toolkit::FlexChild> kids{
+        Rigid([&](LayoutContext gtx) { return kit::SectionHeader(gtx, ctx.Th, "Try"); }),
         kit::VSpace(8),
     };
     for (std::string_view command : steps.Commands) {
-        kids.push_back(Rigid([&ctx, command](Context gtx) {
-            return row(ui::Alignment::Start).Layout(gtx, {
-                Rigid([&](Context gtx) { return mono(ctx, gtx, "> ", theme::TextTertiary); }),
-                ui::Flexed(1, [&](Context gtx) { return mono(ctx, gtx, command, theme::TextPrimary); }),
+        kids.push_back(Rigid([&ctx, command](LayoutContext gtx) {
+            return row(toolkit::Alignment::Start).Layout(gtx, {
+                Rigid([&](LayoutContext gtx) { return mono(ctx, gtx, "> ", theme::TextTertiary); }),
+                toolkit::Flexed(1, [&](LayoutContext gtx) { return mono(ctx, gtx, command, theme::TextPrimary); }),
             });
         }));
         kids.push_back(kit::VSpace(6));
     }
     kids.push_back(kit::VSpace(6));
-    kids.push_back(Rigid([&](Context gtx) {
+    kids.push_back(Rigid([&](LayoutContext gtx) {
         return ctx.Th.Label(gtx, theme::Footnote.With(theme::TextSecondary), steps.Note);
     }));
-    return column(ui::Alignment::Start).Layout(gtx, kids);
+    return column(toolkit::Alignment::Start).Layout(gtx, kids);
 }
 
 }  // namespace korvane::gui::screen

@@ -16,9 +16,9 @@ public:
     Dimensions Layout(const Ctx& ctx);
 
 private:
-    Dimensions content(const Ctx& ctx, ui::Context gtx);
-    Dimensions diagnosis(const Ctx& ctx, ui::Context gtx);
-    Dimensions recovery(const Ctx& ctx, ui::Context gtx);
+    Dimensions content(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions diagnosis(const Ctx& ctx, toolkit::LayoutContext gtx);
+    Dimensions recovery(const Ctx& ctx, toolkit::LayoutContext gtx);
 
     kit::Pressable retry;
     kit::Scroll list;

@@ -9,8 +9,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-ui::Time at(int64_t ms) { return ui::Time(std::chrono::milliseconds(ms)); }
-base::Time base(ui::Time t) { return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t)); }
+toolkit::FrameTime at(int64_t ms) {
+    return toolkit::FrameTime(std::chrono::milliseconds(ms));
+}
+base::Time base(toolkit::FrameTime t) {
+    return base::Time::FromSys(std::chrono::time_point_cast<std::chrono::nanoseconds>(t));
+}
 
 app::State catalogue(std::initializer_list<std::string_view> codes) {
     app::State s = app::initialState();
@@ -20,7 +24,7 @@ app::State catalogue(std::initializer_list<std::string_view> codes) {
 }
 
 TEST(HomeWords, ReconnectCountdown) {
-    ui::Time now = at(1'700'000'000'000);
+    toolkit::FrameTime now = at(1'700'000'000'000);
     struct Case {
         ipc::Reconnect r;
         std::string line;
@@ -36,7 +40,7 @@ TEST(HomeWords, ReconnectCountdown) {
 }
 
 TEST(HomeWords, HeadlineAndSubLineByState) {
-    ui::Time now = at(1'700'000'000'000);
+    toolkit::FrameTime now = at(1'700'000'000'000);
     app::State de = catalogue({"DE", "FR"});
     de.AutoMode = false;
     de.Selected = "DE";
@@ -81,7 +85,7 @@ TEST(HomeWords, ConnectingTextChangesOnWallClockMultiplesOf1400ms) {
 }
 
 TEST(HomeWords, HeroContentAndPill) {
-    ui::Time now = at(1'700'003'661'900);
+    toolkit::FrameTime now = at(1'700'003'661'900);
     app::State s = app::initialState();
     s.Status.State = "connected";
     s.Status.ConnectedAt = base(at(1'700'000'000'000));
@@ -96,7 +100,7 @@ TEST(HomeWords, HeroContentAndPill) {
 
     struct Case {
         std::string state, label;
-        ui::NRGBA dot, text;
+        toolkit::NRGBA dot, text;
     } pills[] = {
         {"connected", "Protected", theme::Accent, theme::Accent},
         {"reconnecting", "Reconnecting…", theme::Accent, theme::Accent},

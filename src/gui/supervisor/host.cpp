@@ -50,7 +50,7 @@ public:
     }
     std::chrono::steady_clock::time_point Now() override { return std::chrono::steady_clock::now(); }
     base::Error Sleep(const base::Context& ctx, std::chrono::nanoseconds d) override {
-        return ctx.Sleep(std::chrono::duration_cast<base::Clock::duration>(d));
+        return ctx.Sleep(std::chrono::duration_cast<base::SteadyClock::duration>(d));
     }
 
 private:

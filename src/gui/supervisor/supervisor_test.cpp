@@ -2,6 +2,7 @@
 #include "gui/supervisor/testing.h"
 
 #include "ipc/endpoint.h"
+#include "ipc/errors.h"
 #include "platform/privatedir.h"
 #include "platform/process.h"
 

@@ -2,14 +2,14 @@
 
 #include "base/utf8.h"
 
-#include "gui/ui/embedded.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/embedded.h"
+#include "gui/toolkit/ops.h"
 
 #include <cmath>
 
 namespace korvane::gui::theme {
 
-std::span<const ui::EmbeddedFile> assets();  // generated from assets/
+std::span<const toolkit::EmbeddedFile> assets();  // generated from assets/
 
 Style Mono(float size) { return Style{std::string(MonoFamily), size, Normal, TextPrimary, 0, 0}; }
 
@@ -32,19 +32,19 @@ NRGBA Fade(float t) {
 base::Result<std::unique_ptr<Theme>> New() {
     auto th = std::make_unique<Theme>();
     for (auto [name, weight] : {std::pair{"GeistMono-Regular", 400}, std::pair{"GeistMono-Bold", 700}}) {
-        const ui::EmbeddedFile* f = ui::FindEmbedded(assets(), fmt::format("fonts/{}.ttf", name));
+        const toolkit::EmbeddedFile* f = toolkit::FindEmbedded(assets(), fmt::format("fonts/{}.ttf", name));
         base::Error err = f ? th->Shaper.AddFace("Geist Mono", weight, f->Data) : base::New("missing from the program");
         if (err) return base::Wrap(err, "parse {}: {}", name, err);
     }
-    const ui::EmbeddedFile* mark = ui::FindEmbedded(assets(), "brand/mark.png");
-    auto img = mark ? ui::Image::EmbeddedPNG(mark->Data) : base::Result<ui::Image>(base::New("missing from the program"));
+    const toolkit::EmbeddedFile* mark = toolkit::FindEmbedded(assets(), "brand/mark.png");
+    auto img = mark ? toolkit::Image::EmbeddedPNG(mark->Data) : base::Result<toolkit::Image>(base::New("missing from the program"));
     if (!img) return base::Wrap(img.error(), "decode brand mark: {}", img.error());
     th->Mark = std::move(*img);
     return th;
 }
 
-ui::LabelStyle Theme::plain(const ui::Context& gtx, const Style& s) const {
-    ui::LabelStyle ls;
+toolkit::LabelStyle Theme::plain(const toolkit::LayoutContext& gtx, const Style& s) const {
+    toolkit::LabelStyle ls;
     ls.Font = s.Font();
     ls.Size = float(gtx.Sp(s.Size));
     ls.LineHeight = s.LineHeight > 0 ? float(gtx.Sp(s.LineHeight)) : 0;
@@ -54,18 +54,18 @@ ui::LabelStyle Theme::plain(const ui::Context& gtx, const Style& s) const {
     return ls;
 }
 
-ui::Dimensions Theme::Label(ui::Context gtx, const Style& style, std::string_view text) {
+toolkit::Dimensions Theme::Label(toolkit::LayoutContext gtx, const Style& style, std::string_view text) {
     if (style.Tracking != 0) return tracked(gtx, style, text);  // NaN counts as not 0
-    return ui::Label(gtx, Shaper, plain(gtx, style), text);
+    return toolkit::Label(gtx, Shaper, plain(gtx, style), text);
 }
 
 // Letter-spaced text: each code point laid out alone and placed side by side with the tracking between.
-ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view text) {
+toolkit::Dimensions Theme::tracked(toolkit::LayoutContext gtx, const Style& s, std::string_view text) {
     const int gap = gtx.Sp(s.Tracking);
-    ui::LabelStyle ls = plain(gtx, s);
+    toolkit::LabelStyle ls = plain(gtx, s);
     ls.MaxLines = 1;
-    ls.Align = ui::TextAlign::Start;
-    ui::Context cg = gtx;
+    ls.Align = toolkit::TextAlign::Start;
+    toolkit::LayoutContext cg = gtx;
     cg.Constraints = {{0, 0}, {1 << 20, 1 << 20}};
 
     std::vector<std::string_view> cps;
@@ -78,8 +78,8 @@ ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view 
     std::vector<int> widths(cps.size());
     int height = 0, total = 0;
     for (size_t i = 0; i < cps.size(); i++) {
-        ui::Macro m = ui::Macro::Record(*gtx.Ops);  // measuring only: thrown away
-        ui::Dimensions d = ui::Label(cg, Shaper, ls, cps[i]);
+        toolkit::Macro m = toolkit::Macro::Record(*gtx.Ops);  // measuring only: thrown away
+        toolkit::Dimensions d = toolkit::Label(cg, Shaper, ls, cps[i]);
         (void)m.Stop();
         widths[i] = d.Size.X;
         height = std::max(height, d.Size.Y);
@@ -87,25 +87,25 @@ ui::Dimensions Theme::tracked(ui::Context gtx, const Style& s, std::string_view 
     }
     int x = 0;
     for (size_t i = 0; i < cps.size(); i++) {
-        ui::Offset off(*gtx.Ops, ui::Point{x, 0});
-        ui::Label(cg, Shaper, ls, cps[i]);
+        toolkit::Offset off(*gtx.Ops, toolkit::Point{x, 0});
+        toolkit::Label(cg, Shaper, ls, cps[i]);
         x += widths[i] + gap;
     }
     if (!cps.empty()) total += gap * int(cps.size() - 1);
     return {{total, height}, 0};
 }
 
-ui::Widget Theme::MarkLayout(float sizeDp) {
-    return [this, sizeDp](ui::Context gtx) {
+toolkit::Widget Theme::MarkLayout(float sizeDp) {
+    return [this, sizeDp](toolkit::LayoutContext gtx) {
         int s = gtx.Dp(sizeDp);
         if (Mark.Width() > 0 && Mark.Height() > 0) {
-            ui::PaintImage(*gtx.Ops, Mark, {{0, 0}, {float(s), float(s)}});
+            toolkit::PaintImage(*gtx.Ops, Mark, {{0, 0}, {float(s), float(s)}});
         }
-        return ui::Dimensions{{s, s}, 0};
+        return toolkit::Dimensions{{s, s}, 0};
     };
 }
 
-void Theme::Prepare(ui::Metric m) {
+void Theme::Prepare(toolkit::Metric m) {
     // The styles, and the variants the widget kit draws on every screen; other sizes bake on first use.
     const Style all[] = {Title, Headline, Body, Callout, FootnoteStrong, Footnote, Caption, Eyebrow,
                          Body.Weighted(Semibold), Callout.Weighted(Medium), Callout.Weighted(Semibold),

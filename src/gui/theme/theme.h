@@ -3,9 +3,9 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/context.h"
-#include "gui/ui/image.h"
-#include "gui/ui/text.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/text.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 namespace korvane::gui::theme {
 
-using ui::NRGBA;
+using toolkit::NRGBA;
 
 // An opaque colour from a 24-bit RGB value.
 constexpr NRGBA rgb(uint32_t v) { return {uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v), 255}; }
@@ -55,7 +55,7 @@ struct Style {
     NRGBA Color = TextPrimary;
     float Tracking = 0;    // sp between characters; 0: ordinary shaping
     float LineHeight = 0;  // sp between baselines; 0: the default for the size
-    ui::TextAlign Alignment = ui::TextAlign::Start;
+    toolkit::TextAlign Alignment = toolkit::TextAlign::Start;
     int MaxLines = 0;      // 0: unlimited
 
     Style With(NRGBA c) const { Style s = *this; s.Color = c; return s; }
@@ -64,9 +64,9 @@ struct Style {
     Style Sized(float size) const { Style s = *this; s.Size = size; s.LineHeight = 0; return s; }
     Style Lines(int n) const { Style s = *this; s.MaxLines = n; return s; }
     Style Tracked(float sp) const { Style s = *this; s.Tracking = sp; return s; }
-    Style Centered() const { Style s = *this; s.Alignment = ui::TextAlign::Middle; return s; }
+    Style Centered() const { Style s = *this; s.Alignment = toolkit::TextAlign::Middle; return s; }
     // The toolkit's font description: the family list and the weight, upright.
-    ui::Font Font() const { return {Family, 400 + Weight}; }
+    toolkit::Font Font() const { return {Family, 400 + Weight}; }
 };
 
 inline const Style Title{std::string(SansFamily), 22, Semibold, TextPrimary, -0.3f, 28};
@@ -90,22 +90,22 @@ NRGBA Fade(float t);
 
 class Theme {
 public:
-    ui::Shaper Shaper;
-    ui::Image Mark;             // the brand mark, 1024 × 1024 RGBA
+    toolkit::Shaper Shaper;
+    toolkit::Image Mark;             // the brand mark, 1024 × 1024 RGBA
     // Animations rest when set. The desktop's setting may change it from another thread at any time; the
     // drawing task reads it once a frame.
     std::atomic<bool> ReduceMotion = false;
 
     // Lays out and paints text in the style under gtx's constraints; letter-spaced when Tracking is not 0.
-    ui::Dimensions Label(ui::Context gtx, const Style& style, std::string_view text);
+    toolkit::Dimensions Label(toolkit::LayoutContext gtx, const Style& style, std::string_view text);
     // The brand mark as a square of size dp.
-    ui::Widget MarkLayout(float sizeDp);
+    toolkit::Widget MarkLayout(float sizeDp);
     // Asks the shaper to bake every style's font at this metric before the first frame.
-    void Prepare(ui::Metric m);
+    void Prepare(toolkit::Metric m);
 
 private:
-    ui::LabelStyle plain(const ui::Context& gtx, const Style& s) const;
-    ui::Dimensions tracked(ui::Context gtx, const Style& s, std::string_view text);
+    toolkit::LabelStyle plain(const toolkit::LayoutContext& gtx, const Style& s) const;
+    toolkit::Dimensions tracked(toolkit::LayoutContext gtx, const Style& s, std::string_view text);
 };
 
 // Builds the theme from the embedded faces and mark. Errors: "parse GeistMono-Regular: …",

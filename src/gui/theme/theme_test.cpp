@@ -1,6 +1,6 @@
 #include "gui/theme/theme.h"
 
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +33,10 @@ TEST(Style, MethodsChangeOneThingAndSizedResetsLineHeight) {
     EXPECT_EQ(s.Size, 12);
     EXPECT_EQ(s.LineHeight, 0);
     EXPECT_EQ(Footnote.LineHeight, 18);
-    EXPECT_EQ(Callout.Centered().Alignment, ui::TextAlign::Middle);
+    EXPECT_EQ(Callout.Centered().Alignment, toolkit::TextAlign::Middle);
     EXPECT_EQ(Mono(16).Family, MonoFamily);
     EXPECT_EQ(Mono(16).LineHeight, 0);
-    EXPECT_EQ(Eyebrow.Font(), (ui::Font{std::string(MonoFamily), 500}));
+    EXPECT_EQ(Eyebrow.Font(), (toolkit::Font{std::string(MonoFamily), 500}));
 }
 
 class ThemeTest : public ::testing::Test {
@@ -62,10 +62,10 @@ TEST_F(ThemeTest, EmbedsTheMarkAndResolvesFamilies) {
 }
 
 TEST_F(ThemeTest, TrackedLabelsPlaceCodePointsApart) {
-    ui::Headless hl(600, 200, 1, &th->Shaper);
-    ui::Dimensions empty, eyebrow, plain, title, titleUntracked;
-    hl.Frame([](ui::Context) {});  // bakes the prepared sizes
-    hl.Frame([&](ui::Context gtx) {
+    toolkit::Headless hl(600, 200, 1, &th->Shaper);
+    toolkit::Dimensions empty, eyebrow, plain, title, titleUntracked;
+    hl.Frame([](toolkit::LayoutContext) {});  // bakes the prepared sizes
+    hl.Frame([&](toolkit::LayoutContext gtx) {
         gtx.Constraints.Min = {};
         empty = th->Label(gtx, Eyebrow, "");
         eyebrow = th->Label(gtx, Eyebrow, "ABC");
@@ -73,7 +73,7 @@ TEST_F(ThemeTest, TrackedLabelsPlaceCodePointsApart) {
         title = th->Label(gtx, Title, "Ab");  // -0.3 sp rounds to 0 px
         titleUntracked = th->Label(gtx, Title.Tracked(0), "A");
     });
-    EXPECT_EQ(empty.Size, (ui::Point{0, 0}));
+    EXPECT_EQ(empty.Size, (toolkit::Point{0, 0}));
     EXPECT_EQ(eyebrow.Baseline, 0);
     EXPECT_EQ(eyebrow.Size.X, plain.Size.X + 2 * 2);  // 2 sp between each of three code points (monospace)
     EXPECT_GT(title.Size.X, titleUntracked.Size.X);

@@ -1,7 +1,7 @@
 #include "gui/tray/icon.h"
 
 #include "gui/theme/theme.h"
-#include "gui/ui/embedded.h"
+#include "gui/toolkit/embedded.h"
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
@@ -13,16 +13,16 @@
 namespace korvane::gui::tray {
 
 // The embedded artwork (assets/brand/tray.png), compiled in by the build.
-std::span<const ui::EmbeddedFile> assets();
+std::span<const toolkit::EmbeddedFile> assets();
 
 namespace {
 
-ui::NRGBA at(const Pixels& img, int x, int y) {
+toolkit::NRGBA at(const Pixels& img, int x, int y) {
     const uint8_t* p = &img.RGBA[(size_t(y) * size_t(img.Size) + size_t(x)) * 4];
     return {p[0], p[1], p[2], p[3]};
 }
 
-void put(Pixels& img, int x, int y, ui::NRGBA c) {
+void put(Pixels& img, int x, int y, toolkit::NRGBA c) {
     uint8_t* p = &img.RGBA[(size_t(y) * size_t(img.Size) + size_t(x)) * 4];
     p[0] = c.R, p[1] = c.G, p[2] = c.B, p[3] = c.A;
 }
@@ -33,7 +33,7 @@ uint8_t mix(uint8_t a, uint8_t b, double t) {
 
 }  // namespace
 
-ui::NRGBA blend(ui::NRGBA c, ui::NRGBA target, double t) {
+toolkit::NRGBA blend(toolkit::NRGBA c, toolkit::NRGBA target, double t) {
     if (t <= 0) return c;
     if (t >= 1) return {target.R, target.G, target.B, 255};
     return {mix(c.R, target.R, t), mix(c.G, target.G, t), mix(c.B, target.B, t), mix(c.A, 255, t)};
@@ -58,7 +58,7 @@ void drawDot(Pixels& img) {
                 }
             }
             if (dot == 0 && ring == 0) continue;
-            ui::NRGBA px = blend(at(img, x, y), theme::Background, ring / 16.0);
+            toolkit::NRGBA px = blend(at(img, x, y), theme::Background, ring / 16.0);
             put(img, x, y, blend(px, theme::Accent, dot / 16.0));
         }
     }
@@ -82,7 +82,7 @@ base::Result<Pixels> iconFrom(std::span<const uint8_t> artwork, int size, bool d
 }
 
 base::Result<Pixels> iconImage(int size, bool dot) {
-    const ui::EmbeddedFile* art = ui::FindEmbedded(assets(), "brand/tray.png");
+    const toolkit::EmbeddedFile* art = toolkit::FindEmbedded(assets(), "brand/tray.png");
     return iconFrom(art ? art->Data : std::span<const uint8_t>(), size, dot);
 }
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/geom.h"
+#include "gui/toolkit/geom.h"
 
 #include <cstdint>
 #include <span>
@@ -32,6 +32,6 @@ void drawDot(Pixels& img);
 
 // c moved towards target by t: c itself for t ≤ 0, the opaque target for t ≥ 1, otherwise each channel
 // (alpha included, the target's being 255) mixed and rounded to the nearest, halves away from zero.
-ui::NRGBA blend(ui::NRGBA c, ui::NRGBA target, double t);
+toolkit::NRGBA blend(toolkit::NRGBA c, toolkit::NRGBA target, double t);
 
 }  // namespace korvane::gui::tray

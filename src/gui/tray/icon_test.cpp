@@ -8,7 +8,7 @@
 using namespace korvane;
 using namespace korvane::gui;
 using tray::Pixels;
-using ui::NRGBA;
+using toolkit::NRGBA;
 
 namespace {
 

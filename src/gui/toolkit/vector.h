@@ -1,14 +1,14 @@
 // Vector icons: filled outlines drawn at any size in any colour.
 #pragma once
 
-#include "gui/ui/geom.h"
-#include "gui/ui/image.h"
+#include "gui/toolkit/geom.h"
+#include "gui/toolkit/image.h"
 
 #include <map>
 #include <memory>
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Ops;
 
@@ -42,4 +42,4 @@ private:
 // Fills the icon over dst (a square, local to the origin) in the colour.
 void PaintIcon(Ops& ops, const VectorIcon& icon, RectF dst, NRGBA color);
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

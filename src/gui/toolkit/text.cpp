@@ -1,7 +1,7 @@
-#include "gui/ui/text.h"
+#include "gui/toolkit/text.h"
 
-#include "gui/ui/image.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/ops.h"
 
 #include "base/utf8.h"
 #include "platform/fonts.h"
@@ -18,7 +18,7 @@
 #include <cmath>
 #include <fstream>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 struct Shaper::Face {
     std::string family;
@@ -370,7 +370,7 @@ void ellipsize(const ImFont* font, float size, float maxW, Line line, std::strin
 
 }  // namespace
 
-Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
+Dimensions Label(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, std::string_view text) {
     ImFont* font = shaper.FontFor(style.Font, style.Size);
     if (!font || style.Size <= 0) return {gtx.Constraints.Min, 0};
     shaper.Cover(font, text);
@@ -415,4 +415,4 @@ Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::stri
     return {sz, std::max(0, sz.Y - baselineFromTop)};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

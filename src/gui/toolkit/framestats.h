@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class FrameStats {
 public:
@@ -21,4 +21,4 @@ private:
     int64_t firstFrameNs_ = 0;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

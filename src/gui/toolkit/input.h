@@ -6,14 +6,14 @@
 // and a release over the same region.
 #pragma once
 
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // Modifier keys held during a key event.
 enum Modifiers : uint8_t { ModNone = 0, ModCtrl = 1, ModShift = 2, ModAlt = 4, ModSuper = 8 };
@@ -88,4 +88,4 @@ private:
     std::vector<Marker> markers_;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

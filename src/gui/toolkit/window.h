@@ -8,13 +8,13 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/context.h"
+#include "gui/toolkit/context.h"
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Shaper;
 
@@ -39,7 +39,7 @@ public:
 
     // Runs the event loop until the window is closed, calling frame once per frame with the layout context
     // (constraints exactly the window's size). Returns an error only when a capture cannot be written.
-    base::Error Run(const std::function<void(Context)>& frame);
+    base::Error Run(const std::function<void(LayoutContext)>& frame);
 
     // Thread-safe requests.
     void Invalidate();  // draw a frame soon
@@ -57,4 +57,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

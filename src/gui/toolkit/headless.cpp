@@ -1,10 +1,10 @@
-#include "gui/ui/headless.h"
+#include "gui/toolkit/headless.h"
 
-#include "gui/ui/text.h"
+#include "gui/toolkit/text.h"
 
 #include <imgui.h>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 namespace {
 constexpr int kEnterKey = 257;  // any free index of the toolkit's key array
@@ -41,7 +41,7 @@ void Headless::Click(PointF p) {
     Pointer.Released = true;
 }
 
-const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>& fn, Time now) {
+const std::vector<HitRegion>& Headless::Frame(const std::function<void(LayoutContext)>& fn, FrameTime now) {
     ImGui::SetCurrentContext(ctx_);
     ImGuiIO& io = ImGui::GetIO();
     if (text_) text_->Commit();
@@ -64,7 +64,7 @@ const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>
                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav);
     {
         Ops ops(ImGui::GetWindowDrawList(), {{0, 0}, {float(w_), float(h_)}});
-        Context gtx;
+        LayoutContext gtx;
         gtx.Constraints = Constraints::Exact({w_, h_});
         gtx.Metric = {scale_, scale_};
         gtx.Now = now;
@@ -94,4 +94,4 @@ const std::vector<HitRegion>& Headless::Frame(const std::function<void(Context)>
 
 std::vector<PointF> Headless::Vertices() const { return vertices_; }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -2,15 +2,15 @@
 // laid-out vertical list. Each lives in the screen that owns it, for as long as the window.
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/input.h"
-#include "gui/ui/text.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/text.h"
 
 #include <functional>
 #include <string>
 #include <string_view>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // A widget area that reports hover, press and clicks and shows the pointing hand over itself.
 class Clickable {
@@ -23,16 +23,16 @@ public:
 
     // Takes the clicks completed since the last call; true when there was at least one. Call it before
     // Layout in a frame. Without input it reports nothing.
-    bool Clicked(Context gtx);
+    bool Clicked(LayoutContext gtx);
     // Hover and press state as of the last Clicked or Layout of this frame.
     bool Hovered() const { return hovered_; }
     bool Pressed() const { return pressed_; }
     // Lays w out and takes input over its rectangle (when gtx has input).
-    Dimensions Layout(Context gtx, const Widget& w);
+    Dimensions Layout(LayoutContext gtx, const Widget& w);
     uint64_t Tag() const { return tag_; }
 
 private:
-    void refresh(const Context& gtx);
+    void refresh(const LayoutContext& gtx);
     uint64_t tag_;
     bool hovered_ = false, pressed_ = false;
 };
@@ -42,8 +42,8 @@ struct Bool {
     bool Value = false;
     Clickable Click;
     // Flips Value for every click since the last call; true when the value changed.
-    bool Update(Context gtx);
-    Dimensions Layout(Context gtx, const Widget& w);
+    bool Update(LayoutContext gtx);
+    Dimensions Layout(LayoutContext gtx, const Widget& w);
 };
 
 // A single-line text editor: the toolkit's text input, drawn transparently so the caller's own shape
@@ -65,13 +65,13 @@ public:
     // Whether the editor held keyboard focus on its last layout.
     bool Focused() const { return focused_; }
     // Asks for keyboard focus on the next layout (nothing without input).
-    void Focus(Context gtx);
+    void Focus(LayoutContext gtx);
     // Takes a pending Enter press (Submit mode).
     bool Submitted();
 
     // Fills the constraints' width, one line high; text and caret in style.Color, selection in selection.
     // Without input it only shows the text.
-    Dimensions Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection);
+    Dimensions Layout(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection);
 
 private:
     uint64_t tag_;
@@ -98,10 +98,10 @@ public:
     List& operator=(const List&) = delete;
 
     Position Pos;
-    using Element = std::function<Dimensions(Context, int)>;
+    using Element = std::function<Dimensions(LayoutContext, int)>;
     // Lays out elements from Pos within the constraints; the size is the constraints' width (or the widest
     // element) by the visible height.
-    Dimensions Layout(Context gtx, int count, const Element& element);
+    Dimensions Layout(LayoutContext gtx, int count, const Element& element);
     // Scrolls by px (positive: towards the end) on the next layout.
     void ScrollBy(float px) { pending_ += px; }
     void ScrollToTop() { Pos.First = 0, Pos.Offset = 0, pending_ = 0; }
@@ -112,4 +112,4 @@ private:
     std::vector<int> sizes_;  // known element heights, -1 unknown
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

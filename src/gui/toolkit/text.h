@@ -16,7 +16,7 @@
 #pragma once
 
 #include "base/error.h"
-#include "gui/ui/context.h"
+#include "gui/toolkit/context.h"
 #include "platform/fonts.h"
 
 #include <cstdint>
@@ -31,7 +31,7 @@
 struct ImFont;
 struct ImFontAtlas;
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // A font description: a comma-separated family list and a CSS weight (400 normal … 700 bold), upright.
 struct Font {
@@ -43,7 +43,7 @@ struct Font {
 enum class TextAlign : uint8_t { Start, End, Middle };
 
 struct LabelStyle {
-    ui::Font Font;
+    toolkit::Font Font;
     float Size = 0;        // em size, px
     float LineHeight = 0;  // distance between baselines, px; 0: the face's own for the size
     TextAlign Align = TextAlign::Start;
@@ -118,6 +118,6 @@ private:
 // anywhere in a word longer than the line), honours newlines, aligns each line within the wider of the
 // text and the minimum width, and cuts at MaxLines with "…". Returns the text's size within the
 // constraints and the baseline of its first line.
-Dimensions Label(Context gtx, Shaper& shaper, const LabelStyle& style, std::string_view text);
+Dimensions Label(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, std::string_view text);
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Image {
 public:
@@ -54,4 +54,4 @@ void* CreateAlphaTexture(int w, int h, const uint8_t* alpha);
 // Deletes a texture made in the current generation; textures of an earlier one went with their context.
 void DestroyTexture(void* tex, uint64_t generation);
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,16 +1,16 @@
-#include "gui/ui/headless.h"
-#include "gui/ui/image.h"
-#include "gui/ui/layout.h"
-#include "gui/ui/stencil.h"
-#include "gui/ui/text.h"
-#include "gui/ui/widgets.h"
+#include "gui/toolkit/headless.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/layout.h"
+#include "gui/toolkit/stencil.h"
+#include "gui/toolkit/text.h"
+#include "gui/toolkit/widgets.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
 
 #include <algorithm>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 namespace {
 
 TEST(Metric, RoundsHalvesAwayFromZero) {
@@ -27,7 +27,7 @@ TEST(Metric, RoundsHalvesAwayFromZero) {
 
 // A widget of a fixed size that registers its rectangle, so tests can see where layouts put it.
 Widget box(int w, int h, uint64_t id) {
-    return [=](Context gtx) {
+    return [=](LayoutContext gtx) {
         gtx.Ops->AddHit({{0, 0}, {float(w), float(h)}}, id, HitKind::Click, Cursor::Default);
         return Dimensions{{w, h}, 0};
     };
@@ -42,7 +42,7 @@ RectF hitOf(const std::vector<HitRegion>& hits, uint64_t id) {
 
 TEST(Macro, PlacesRecordingAboveLaterDrawingAndMovesItsHits) {
     Headless hl(200, 200);
-    const auto& hits = hl.Frame([](Context gtx) {
+    const auto& hits = hl.Frame([](LayoutContext gtx) {
         Macro m = Macro::Record(*gtx.Ops);
         FillRect(*gtx.Ops, {{0, 0}, {10, 10}}, {255, 0, 0, 255});
         box(10, 10, 7)(gtx);
@@ -63,7 +63,7 @@ TEST(Macro, PlacesRecordingAboveLaterDrawingAndMovesItsHits) {
 
 TEST(Macro, ScaledPlacementScalesAboutThePivot) {
     Headless hl(200, 200);
-    const auto& hits = hl.Frame([](Context gtx) {
+    const auto& hits = hl.Frame([](LayoutContext gtx) {
         Macro m = Macro::Record(*gtx.Ops);
         box(20, 20, 3)(gtx);
         m.Stop().AddScaled(*gtx.Ops, {10, 10}, 0.5f);
@@ -73,7 +73,7 @@ TEST(Macro, ScaledPlacementScalesAboutThePivot) {
 
 TEST(Macro, ClipsAtThePlaceOfUseAndStacksStencilLevels) {
     Headless hl(200, 200);
-    const auto& hits = hl.Frame([](Context gtx) {
+    const auto& hits = hl.Frame([](LayoutContext gtx) {
         Macro m = Macro::Record(*gtx.Ops);
         {
             Clip inner(*gtx.Ops, ClipShape::RRect({{0, 0}, {40, 40}}, 8));
@@ -94,7 +94,7 @@ TEST(Macro, ClipsAtThePlaceOfUseAndStacksStencilLevels) {
 
 TEST(Macro, ARecordingPlacedInsideAnotherMovesWithIt) {
     Headless hl(200, 200);
-    const auto& hits = hl.Frame([](Context gtx) {
+    const auto& hits = hl.Frame([](LayoutContext gtx) {
         Macro a = Macro::Record(*gtx.Ops);  // recorded before the outer recording starts
         FillRect(*gtx.Ops, {{0, 0}, {10, 10}}, {255, 0, 0, 255});
         box(10, 10, 1)(gtx);
@@ -114,12 +114,12 @@ TEST(Macro, ARecordingPlacedInsideAnotherMovesWithIt) {
 
 TEST(Flex, RigidThenFlexedShareTheRestAndAlign) {
     Headless hl(300, 100);
-    const auto& hits = hl.Frame([](Context gtx) {
+    const auto& hits = hl.Frame([](LayoutContext gtx) {
         gtx.Constraints.Min = {};
         Flex{Axis::Horizontal, Spacing::End, Alignment::Middle}.Layout(gtx, {
             Rigid(box(50, 20, 1)),
-            Flexed(1, [](Context gtx) { return box(gtx.Constraints.Min.X, 40, 2)(gtx); }),
-            Flexed(2, [](Context gtx) { return box(gtx.Constraints.Min.X, 10, 3)(gtx); }),
+            Flexed(1, [](LayoutContext gtx) { return box(gtx.Constraints.Min.X, 40, 2)(gtx); }),
+            Flexed(2, [](LayoutContext gtx) { return box(gtx.Constraints.Min.X, 10, 3)(gtx); }),
         });
     });
     EXPECT_EQ(hitOf(hits, 1), (RectF{{0, 10}, {50, 30}}));
@@ -132,9 +132,9 @@ TEST(Input, ClicksHoverScrollAndBlocking) {
     Clickable a, b;
     List list;
     auto scene = [&](bool block) {
-        return [&, block](Context gtx) {
+        return [&, block](LayoutContext gtx) {
             gtx.Constraints = {{0, 0}, {100, 100}};
-            list.Layout(gtx, 50, [&](Context gtx, int i) {
+            list.Layout(gtx, 50, [&](LayoutContext gtx, int i) {
                 if (i == 0) return a.Layout(gtx, box(100, 20, 0));
                 return box(100, 20, 0)(gtx);
             });
@@ -145,7 +145,7 @@ TEST(Input, ClicksHoverScrollAndBlocking) {
     };
     hl.Frame(scene(false));
     hl.Click({10, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         EXPECT_TRUE(a.Clicked(gtx));
         EXPECT_FALSE(b.Clicked(gtx));
         EXPECT_TRUE(a.Hovered());
@@ -157,13 +157,13 @@ TEST(Input, ClicksHoverScrollAndBlocking) {
     EXPECT_EQ(list.Pos.Offset, 5);
     hl.Frame(scene(true));
     hl.Click({130, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         EXPECT_FALSE(b.Clicked(gtx));  // a modal layer took it
         EXPECT_FALSE(b.Hovered());
         scene(true)(gtx);
     });
     hl.Click({130, 10});
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         EXPECT_FALSE(b.Clicked(gtx.Disabled()));
         scene(false)(gtx);
     });
@@ -172,7 +172,7 @@ TEST(Input, ClicksHoverScrollAndBlocking) {
 TEST(Input, KeysMatchExactModifiersAndGoToTheFirstReader) {
     Headless hl(10, 10);
     hl.Keys = {{"F", ModCtrl, true}, {"F", ModCtrl | ModShift, true}, {"Escape", ModNone, true}};
-    hl.Frame([](Context gtx) {
+    hl.Frame([](LayoutContext gtx) {
         KeyEvent ev;
         EXPECT_TRUE(gtx.Source->ReadKey({"F", ModCtrl}, &ev));
         EXPECT_FALSE(gtx.Source->ReadKey({"F", ModCtrl}));  // read already
@@ -186,7 +186,7 @@ TEST(List, ReportsPositionAndStaysWithinItsElements) {
     Headless hl(100, 100);
     List list;
     auto frame = [&] {
-        hl.Frame([&](Context gtx) { list.Layout(gtx, 100, [](Context gtx, int) { return box(80, 20, 0)(gtx); }); });
+        hl.Frame([&](LayoutContext gtx) { list.Layout(gtx, 100, [](LayoutContext gtx, int) { return box(80, 20, 0)(gtx); }); });
     };
     frame();
     EXPECT_EQ(list.Pos.First, 0);
@@ -223,7 +223,7 @@ TEST_F(LabelTest, WrapsCutsWithEllipsisAndAligns) {
     shaper.Prepare(style().Font, 14);
     Headless hl(400, 400, 1, &shaper);
     Dimensions one, wrapped, cut, centred;
-    hl.Frame([&](Context gtx) {
+    hl.Frame([&](LayoutContext gtx) {
         gtx.Constraints = {{0, 0}, {120, 400}};
         one = Label(gtx, shaper, style(), "Hello");
         wrapped = Label(gtx, shaper, style(), "one two three four five six seven");
@@ -252,7 +252,7 @@ TEST_F(LabelTest, BakesTheCharactersTextNeedsOnceEach) {
     ASSERT_TRUE(font());
     EXPECT_TRUE(font()->FindGlyphNoFallback(0xE9));     // é: the interface's own
     EXPECT_FALSE(font()->FindGlyphNoFallback(0x3BB));   // λ: only when some text needs it
-    auto draw = [&](const char* text) { hl.Frame([&](Context gtx) { Label(gtx, shaper, style(), text); }); };
+    auto draw = [&](const char* text) { hl.Frame([&](LayoutContext gtx) { Label(gtx, shaper, style(), text); }); };
     draw("Ελλάδα");
     EXPECT_TRUE(shaper.Pending());
     draw("Ελλάδα");
@@ -319,7 +319,7 @@ TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
     Editor ed;
     ed.Submit = true;
     auto frame = [&](bool focus = false) {
-        hl.Frame([&](Context gtx) {
+        hl.Frame([&](LayoutContext gtx) {
             if (focus) ed.Focus(gtx);
             gtx.Constraints = {{200, 0}, {200, 40}};
             ed.Layout(gtx, shaper, style(), {16, 185, 129, 100});
@@ -348,4 +348,4 @@ TEST_F(LabelTest, EditorTakesFocusTypingReplacementAndSubmit) {
 }
 
 }  // namespace
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,10 +1,10 @@
-#include "gui/ui/input.h"
+#include "gui/toolkit/input.h"
 
 #include <imgui.h>
 
 #include <atomic>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 uint64_t NewTag() {
     static std::atomic<uint64_t> next{1};
@@ -85,4 +85,4 @@ void Source::WriteClipboard(std::string_view text) {
     ImGui::SetClipboardText(std::string(text).c_str());
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

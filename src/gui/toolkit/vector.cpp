@@ -1,12 +1,12 @@
-#include "gui/ui/vector.h"
+#include "gui/toolkit/vector.h"
 
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
 #include <stb_truetype.h>
 
 #include <cmath>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 VectorIcon::VectorIcon(std::vector<PathOp> ops, float viewMin, float viewSize) : s_(std::make_shared<State>()) {
     s_->ops = std::move(ops);
@@ -60,4 +60,4 @@ void PaintIcon(Ops& ops, const VectorIcon& icon, RectF dst, NRGBA color) {
     PaintImage(ops, img, {at, at + PointF{float(px), float(px)}}, color);
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -11,7 +11,7 @@
 struct ImDrawList;
 struct ImDrawCmd;
 
-namespace korvane::gui::ui::stencil {
+namespace korvane::gui::toolkit::stencil {
 
 void PushBegin(const ImDrawList*, const ImDrawCmd* cmd);
 void PushEnd(const ImDrawList*, const ImDrawCmd* cmd);
@@ -26,4 +26,4 @@ inline bool IsStencil(void (*cb)(const ImDrawList*, const ImDrawCmd*)) {
 inline void* Level(int level) { return reinterpret_cast<void*>(static_cast<intptr_t>(level)); }
 inline int LevelOf(void* data) { return static_cast<int>(reinterpret_cast<intptr_t>(data)); }
 
-}  // namespace korvane::gui::ui::stencil
+}  // namespace korvane::gui::toolkit::stencil

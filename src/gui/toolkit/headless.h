@@ -2,9 +2,9 @@
 // pointer and keys set by hand. Nothing is rendered; the operation list can be inspected.
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
 
 #include <functional>
 #include <string>
@@ -12,7 +12,7 @@
 
 struct ImGuiContext;
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Shaper;
 
@@ -36,7 +36,8 @@ public:
     bool Enter = false;
 
     // Runs one frame: fn draws under constraints exactly the viewport. Returns the frame's hit regions.
-    const std::vector<HitRegion>& Frame(const std::function<void(Context)>& fn, Time now = Clock::now());
+    const std::vector<HitRegion>& Frame(const std::function<void(LayoutContext)>& fn,
+                                        FrameTime now = FrameClock::now());
     // The vertices the last frame draws, in window pixels, in drawing order.
     std::vector<PointF> Vertices() const;
     Source& Input() { return source_; }
@@ -53,4 +54,4 @@ private:
     uint64_t frames_ = 0;
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -13,7 +13,7 @@
 // primitives this header lacks (draw at Origin()).
 #pragma once
 
-#include "gui/ui/geom.h"
+#include "gui/toolkit/geom.h"
 
 #include <cstdint>
 #include <span>
@@ -21,7 +21,7 @@
 
 struct ImDrawList;
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Image;
 
@@ -225,4 +225,4 @@ void StrokeArc(Ops& ops, PointF c, float r, float a0, float sweep, float width, 
 // Paints an image stretched over dst, multiplied by tint.
 void PaintImage(Ops& ops, const Image& image, RectF dst, NRGBA tint = {255, 255, 255, 255});
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

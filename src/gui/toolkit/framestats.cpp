@@ -1,4 +1,4 @@
-#include "gui/ui/framestats.h"
+#include "gui/toolkit/framestats.h"
 
 #include <fmt/format.h>
 
@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 FrameStats::FrameStats() {
     if (const char* p = std::getenv("KORVANE_FRAME_STATS")) path_ = p;
@@ -30,4 +30,4 @@ void FrameStats::Publish(uint64_t frames, double cpuSeconds) {
     }
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

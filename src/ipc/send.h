@@ -1,4 +1,5 @@
-// The request/reply machinery under the typed calls of Client (client.cpp) and the event stream (events.cpp).
+// Sending a request and reading its envelope: the machinery under the typed calls of Client (client.cpp)
+// and the event stream (events.cpp).
 #pragma once
 
 #include "ipc/client.h"

@@ -1,13 +1,13 @@
-#include "gui/ui/widgets.h"
+#include "gui/toolkit/widgets.h"
 
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
 #include <cmath>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 // ---------------------------------------------------------------------------------------------------------
 // Clickable and Bool
@@ -20,17 +20,17 @@ Clickable& Clickable::operator=(Clickable&& o) noexcept {
     return *this;
 }
 
-void Clickable::refresh(const Context& gtx) {
+void Clickable::refresh(const LayoutContext& gtx) {
     hovered_ = gtx.Enabled() && gtx.Source->Hovered(tag_);
     pressed_ = gtx.Enabled() && gtx.Source->Pressed(tag_);
 }
 
-bool Clickable::Clicked(Context gtx) {
+bool Clickable::Clicked(LayoutContext gtx) {
     refresh(gtx);
     return gtx.Enabled() && gtx.Source->TakeClicks(tag_) > 0;
 }
 
-Dimensions Clickable::Layout(Context gtx, const Widget& w) {
+Dimensions Clickable::Layout(LayoutContext gtx, const Widget& w) {
     refresh(gtx);
     Dimensions d = w ? w(gtx) : Dimensions{};
     if (gtx.Enabled()) {
@@ -39,7 +39,7 @@ Dimensions Clickable::Layout(Context gtx, const Widget& w) {
     return d;
 }
 
-bool Bool::Update(Context gtx) {
+bool Bool::Update(LayoutContext gtx) {
     if (!gtx.Enabled()) return false;
     int n = gtx.Source->TakeClicks(Click.Tag());
     (void)Click.Clicked(gtx);
@@ -47,7 +47,7 @@ bool Bool::Update(Context gtx) {
     return n % 2 == 1;
 }
 
-Dimensions Bool::Layout(Context gtx, const Widget& w) {
+Dimensions Bool::Layout(LayoutContext gtx, const Widget& w) {
     Update(gtx);
     return Click.Layout(gtx, w);
 }
@@ -63,7 +63,7 @@ void Editor::SetText(std::string_view text) {
     text_.assign(text);
 }
 
-void Editor::Focus(Context gtx) {
+void Editor::Focus(LayoutContext gtx) {
     if (gtx.Enabled()) gtx.Source->RequestFocus(tag_);
 }
 
@@ -73,7 +73,7 @@ bool Editor::Submitted() {
     return s;
 }
 
-Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection) {
+Dimensions Editor::Layout(LayoutContext gtx, Shaper& shaper, const LabelStyle& style, NRGBA selection) {
     Ops& ops = *gtx.Ops;
     ImFont* font = shaper.FontFor(style.Font, style.Size);
     shaper.Cover(font, text_);
@@ -87,7 +87,7 @@ Dimensions Editor::Layout(Context gtx, Shaper& shaper, const LabelStyle& style, 
         LabelStyle ls = style;
         ls.LineHeight = float(lineH);
         ls.MaxLines = 1;
-        Context cg = gtx;
+        LayoutContext cg = gtx;
         cg.Constraints = Constraints::Exact(sz);
         Label(cg, shaper, ls, text_);
         return {sz, 0};
@@ -197,7 +197,7 @@ void placeItems(Ops& ops, std::vector<Item>& shown, int offset, int width, int h
 
 }  // namespace
 
-Dimensions List::Layout(Context gtx, int count, const Element& element) {
+Dimensions List::Layout(LayoutContext gtx, int count, const Element& element) {
     Ops& ops = *gtx.Ops;
     const int viewport = std::max(0, gtx.Constraints.Max.Y);
     if (int(sizes_.size()) != count) sizes_.assign(size_t(std::max(0, count)), -1);
@@ -206,7 +206,7 @@ Dimensions List::Layout(Context gtx, int count, const Element& element) {
     pending_ = 0;
     Pos.First = std::clamp(Pos.First, 0, std::max(0, count - 1));
 
-    Context cg = gtx;
+    LayoutContext cg = gtx;
     cg.Constraints = {{gtx.Constraints.Min.X, 0}, {gtx.Constraints.Max.X, 1 << 20}};
     auto build = [&](int i) {
         Macro m = Macro::Record(ops);
@@ -266,4 +266,4 @@ Dimensions List::Layout(Context gtx, int count, const Element& element) {
     return {{width, height}, 0};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,11 +1,11 @@
-#include "gui/ui/stencil.h"
+#include "gui/toolkit/stencil.h"
 
 #include <imgui.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>  // constants beyond OpenGL 1.1 (gl.h holds only those on Windows)
 
-namespace korvane::gui::ui::stencil {
+namespace korvane::gui::toolkit::stencil {
 
 namespace {
 int level(const ImDrawCmd* cmd) { return LevelOf(cmd->UserCallbackData); }
@@ -42,4 +42,4 @@ void PopEnd(const ImDrawList*, const ImDrawCmd* cmd) {
 
 void Boundary(const ImDrawList*, const ImDrawCmd*) {}
 
-}  // namespace korvane::gui::ui::stencil
+}  // namespace korvane::gui::toolkit::stencil

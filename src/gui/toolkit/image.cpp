@@ -1,4 +1,4 @@
-#include "gui/ui/image.h"
+#include "gui/toolkit/image.h"
 
 #include <stb_image.h>
 #include <stb_image_resize.h>
@@ -6,7 +6,7 @@
 #include <map>
 #include <utility>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 namespace {
 const TextureBackend* gBackend = nullptr;
@@ -108,4 +108,4 @@ void* Image::Texture(int w, int h) const {
     return tex;
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,13 +1,13 @@
-#include "gui/ui/layout.h"
+#include "gui/toolkit/layout.h"
 
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
 
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
-bool Context::Enabled() const { return Source && Source->Enabled(); }
+bool LayoutContext::Enabled() const { return Source && Source->Enabled(); }
 
 FlexChild Rigid(Widget w) { return {false, 0, std::move(w)}; }
 FlexChild Flexed(float weight, Widget w) { return {true, weight, std::move(w)}; }
@@ -43,7 +43,7 @@ Point position(Direction d, Point inner, Point outer) {
 }
 
 template <class Children>
-Dimensions flexLayout(const Flex& f, Context gtx, const Children& children) {
+Dimensions flexLayout(const Flex& f, LayoutContext gtx, const Children& children) {
     const Axis ax = f.Axis;
     const Constraints cs = gtx.Constraints;
     const int mainMin = mainOf(ax, cs.Min), mainMax = mainOf(ax, cs.Max);
@@ -54,7 +54,7 @@ Dimensions flexLayout(const Flex& f, Context gtx, const Children& children) {
 
     auto run = [&](size_t i, const FlexChild& c, int lo, int hi) {
         Macro m = Macro::Record(*gtx.Ops);
-        Context cg = gtx;
+        LayoutContext cg = gtx;
         cg.Constraints = {make(ax, lo, crossMin), make(ax, hi, crossMax)};
         placed[i].dims = c.W ? c.W(cg) : Dimensions{};
         placed[i].call = m.Stop();
@@ -127,17 +127,17 @@ Dimensions flexLayout(const Flex& f, Context gtx, const Children& children) {
 
 }  // namespace
 
-Dimensions Flex::Layout(Context gtx, std::initializer_list<FlexChild> children) const {
+Dimensions Flex::Layout(LayoutContext gtx, std::initializer_list<FlexChild> children) const {
     return flexLayout(*this, gtx, children);
 }
 
-Dimensions Flex::Layout(Context gtx, const std::vector<FlexChild>& children) const {
+Dimensions Flex::Layout(LayoutContext gtx, const std::vector<FlexChild>& children) const {
     return flexLayout(*this, gtx, children);
 }
 
-Dimensions Align(Direction d, Context gtx, const Widget& w) {
+Dimensions Align(Direction d, LayoutContext gtx, const Widget& w) {
     Point minSize = gtx.Constraints.Min;
-    Context cg = gtx;
+    LayoutContext cg = gtx;
     cg.Constraints.Min = {};
     Macro m = Macro::Record(*gtx.Ops);
     Dimensions dims = w ? w(cg) : Dimensions{};
@@ -151,12 +151,12 @@ Dimensions Align(Direction d, Context gtx, const Widget& w) {
     return {sz, dims.Baseline + sz.Y - dims.Size.Y - p.Y};
 }
 
-Dimensions Stack::Layout(Context gtx, std::initializer_list<StackChild> children) const {
+Dimensions Stack::Layout(LayoutContext gtx, std::initializer_list<StackChild> children) const {
     std::vector<Placed> placed(children.size());
     Point maxSz;
     auto run = [&](size_t i, const StackChild& c, Constraints cs) {
         Macro m = Macro::Record(*gtx.Ops);
-        Context cg = gtx;
+        LayoutContext cg = gtx;
         cg.Constraints = cs;
         placed[i].dims = c.W ? c.W(cg) : Dimensions{};
         placed[i].call = m.Stop();
@@ -187,7 +187,7 @@ Dimensions Stack::Layout(Context gtx, std::initializer_list<StackChild> children
     return {maxSz, baseline};
 }
 
-Dimensions Inset::Layout(Context gtx, const Widget& w) const {
+Dimensions Inset::Layout(LayoutContext gtx, const Widget& w) const {
     int top = gtx.Dp(Top), bottom = gtx.Dp(Bottom), left = gtx.Dp(Left), right = gtx.Dp(Right);
     Constraints cs = gtx.Constraints;
     cs.Max.X -= left + right;
@@ -196,15 +196,15 @@ Dimensions Inset::Layout(Context gtx, const Widget& w) const {
     cs.Max.Y -= top + bottom;
     if (cs.Max.Y < 0) top = bottom = 0, cs.Max.Y = 0;
     cs.Min.Y = std::clamp(cs.Min.Y - top - bottom, 0, cs.Max.Y);
-    Context cg = gtx;
+    LayoutContext cg = gtx;
     cg.Constraints = cs;
     Offset off(*gtx.Ops, Point{left, top});
     Dimensions d = w ? w(cg) : Dimensions{};
     return {{d.Size.X + left + right, d.Size.Y + top + bottom}, d.Baseline + bottom};
 }
 
-Dimensions Spacer(Context gtx, float widthDp, float heightDp) {
+Dimensions Spacer(LayoutContext gtx, float widthDp, float heightDp) {
     return {gtx.Constraints.Constrain({gtx.Dp(widthDp), gtx.Dp(heightDp)}), 0};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,10 +1,10 @@
-#include "gui/ui/window.h"
+#include "gui/toolkit/window.h"
 
-#include "gui/ui/framestats.h"
-#include "gui/ui/image.h"
-#include "gui/ui/input.h"
-#include "gui/ui/ops.h"
-#include "gui/ui/text.h"
+#include "gui/toolkit/framestats.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/ops.h"
+#include "gui/toolkit/text.h"
 #include "platform/cputime.h"
 #include "platform/memory.h"
 
@@ -22,7 +22,7 @@
 #include <mutex>
 #include <vector>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 namespace {
 
@@ -137,7 +137,7 @@ struct Window::Impl {
     void raise();
     void trimHeap();
     // One frame: laid out into the toolkit's draw lists, then drawn.
-    void layout(const std::function<void(Context)>& fn);
+    void layout(const std::function<void(LayoutContext)>& fn);
     void draw();
     base::Error capture(int w, int h);
 };
@@ -255,7 +255,7 @@ void Window::Raise() {
 uint64_t Window::Frames() const { return impl_->frames; }
 double Window::FrameCPUSeconds() const { return impl_->cpu; }
 
-base::Error Window::Run(const std::function<void(Context)>& fn) {
+base::Error Window::Run(const std::function<void(LayoutContext)>& fn) {
     Impl& s = *impl_;
     ImGui::SetCurrentContext(s.imgui);
     while (!glfwWindowShouldClose(s.win) && !s.closing) {
@@ -303,7 +303,7 @@ base::Error Window::Run(const std::function<void(Context)>& fn) {
     return {};
 }
 
-void Window::Impl::layout(const std::function<void(Context)>& fn) {
+void Window::Impl::layout(const std::function<void(LayoutContext)>& fn) {
     ImGuiIO& io = ImGui::GetIO();
     if (opts.Text && opts.Text->Commit()) baked = true;
     ImGui_ImplOpenGL3_NewFrame();
@@ -335,10 +335,10 @@ void Window::Impl::layout(const std::function<void(Context)>& fn) {
     {
         RectF viewport{{0, 0}, {io.DisplaySize.x, io.DisplaySize.y}};
         Ops ops(ImGui::GetWindowDrawList(), viewport);
-        Context gtx;
+        LayoutContext gtx;
         gtx.Constraints = Constraints::Exact({int(io.DisplaySize.x), int(io.DisplaySize.y)});
         gtx.Metric = {scale, scale};
-        gtx.Now = Clock::now();
+        gtx.Now = FrameClock::now();
         gtx.Source = &source;
         gtx.Ops = &ops;
         fn(gtx);
@@ -400,4 +400,4 @@ base::Error Window::Impl::capture(int w, int h) {
     return {};
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

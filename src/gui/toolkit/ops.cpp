@@ -1,7 +1,7 @@
-#include "gui/ui/ops.h"
+#include "gui/toolkit/ops.h"
 
-#include "gui/ui/image.h"
-#include "gui/ui/stencil.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/stencil.h"
 
 #include <imgui.h>
 
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <numbers>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 static_assert(sizeof(ImDrawIdx) == sizeof(unsigned short), "the toolkit expects 16-bit draw indices");
 
@@ -371,4 +371,4 @@ void PaintImage(Ops& ops, const Image& image, RectF dst, NRGBA tint) {
     ops.DrawList()->AddImage(tex, iv(dst.Min + o), iv(dst.Max + o), {0, 0}, {1, 1}, col(tint));
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -1,7 +1,7 @@
 // The toolkit layer: an immediate-mode widget toolkit over Dear ImGui, GLFW and OpenGL 3.
 //
 // How it works
-//   Every frame the window calls the application with a layout context (Context, "gtx"): the constraints
+//   Every frame the window calls the application with a layout context (LayoutContext, "gtx"): the constraints
 //   (minimum and maximum size in device pixels), the dp/sp metric, the frame time, the input source and the
 //   operation list. A widget is a function of a context: it draws at the current origin and returns its
 //   Dimensions. Containers record their children (Macro), measure them, then place them (CallOp) — above
@@ -13,7 +13,7 @@
 //
 // Headers
 //   geom.h      Point, RectF, Constraints, Dimensions, NRGBA, Metric (dp/sp → px, halves away from zero)
-//   context.h   Context ("gtx"), Widget
+//   context.h   LayoutContext ("gtx"), Widget
 //   ops.h       Ops, Offset, Macro/CallOp, Clip (rectangle, rounded rectangle, ellipse, path, stroke), paint
 //   layout.h    Flex (Rigid/Flexed), Stack, Inset, Align, Spacer
 //   input.h     Source: hover/press/click routing, wheel, keys by name and exact modifiers, focus, clipboard
@@ -25,13 +25,13 @@
 //   headless.h  Headless frames for tests
 #pragma once
 
-#include "gui/ui/context.h"
-#include "gui/ui/geom.h"
-#include "gui/ui/image.h"
-#include "gui/ui/input.h"
-#include "gui/ui/layout.h"
-#include "gui/ui/ops.h"
-#include "gui/ui/text.h"
-#include "gui/ui/vector.h"
-#include "gui/ui/widgets.h"
-#include "gui/ui/window.h"
+#include "gui/toolkit/context.h"
+#include "gui/toolkit/geom.h"
+#include "gui/toolkit/image.h"
+#include "gui/toolkit/input.h"
+#include "gui/toolkit/layout.h"
+#include "gui/toolkit/ops.h"
+#include "gui/toolkit/text.h"
+#include "gui/toolkit/vector.h"
+#include "gui/toolkit/widgets.h"
+#include "gui/toolkit/window.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <cstdint>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 struct Point {
     int X = 0, Y = 0;
@@ -75,4 +75,4 @@ struct Metric {
     float SpF(float v) const { return v * PxPerSp; }
 };
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

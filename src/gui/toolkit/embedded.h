@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 struct EmbeddedFile {
     std::string_view Name;  // e.g. "flags/de.png"
@@ -20,4 +20,4 @@ inline const EmbeddedFile* FindEmbedded(std::span<const EmbeddedFile> files, std
     return nullptr;
 }
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

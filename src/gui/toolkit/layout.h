@@ -4,11 +4,11 @@
 // centre them once their sizes are known.
 #pragma once
 
-#include "gui/ui/context.h"
+#include "gui/toolkit/context.h"
 
 #include <initializer_list>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 enum class Axis : uint8_t { Horizontal, Vertical };
 
@@ -30,21 +30,21 @@ FlexChild Rigid(Widget w);
 FlexChild Flexed(float weight, Widget w);
 
 struct Flex {
-    ui::Axis Axis = ui::Axis::Horizontal;
-    ui::Spacing Spacing = ui::Spacing::End;
-    ui::Alignment Alignment = ui::Alignment::Start;
+    toolkit::Axis Axis = toolkit::Axis::Horizontal;
+    toolkit::Spacing Spacing = toolkit::Spacing::End;
+    toolkit::Alignment Alignment = toolkit::Alignment::Start;
 
     // Lays the children out; the size is the sum along the axis and the largest across, within the
     // constraints. Children keep the cross-axis minimum of the constraints.
-    Dimensions Layout(Context gtx, std::initializer_list<FlexChild> children) const;
-    Dimensions Layout(Context gtx, const std::vector<FlexChild>& children) const;
+    Dimensions Layout(LayoutContext gtx, std::initializer_list<FlexChild> children) const;
+    Dimensions Layout(LayoutContext gtx, const std::vector<FlexChild>& children) const;
 };
 
 // Compass placement of a child within a box.
 enum class Direction : uint8_t { NW, N, NE, E, SE, S, SW, W, Center };
 
 // Lays w out with minimum 0 × 0 and places it in the constraints' minimum size (or its own, when larger).
-Dimensions Align(Direction d, Context gtx, const Widget& w);
+Dimensions Align(Direction d, LayoutContext gtx, const Widget& w);
 
 struct StackChild {
     bool Expanded = false;
@@ -57,7 +57,7 @@ StackChild Expanded(Widget w);
 
 struct Stack {
     Direction Alignment = Direction::NW;
-    Dimensions Layout(Context gtx, std::initializer_list<StackChild> children) const;
+    Dimensions Layout(LayoutContext gtx, std::initializer_list<StackChild> children) const;
 };
 
 // Space around a widget, in dp.
@@ -65,10 +65,10 @@ struct Inset {
     float Top = 0, Bottom = 0, Left = 0, Right = 0;
     static Inset Uniform(float v) { return {v, v, v, v}; }
     static Inset Sides(float vertical, float horizontal) { return {vertical, vertical, horizontal, horizontal}; }
-    Dimensions Layout(Context gtx, const Widget& w) const;
+    Dimensions Layout(LayoutContext gtx, const Widget& w) const;
 };
 
 // An empty area of width × height dp (within the constraints).
-Dimensions Spacer(Context gtx, float widthDp, float heightDp);
+Dimensions Spacer(LayoutContext gtx, float widthDp, float heightDp);
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit

@@ -2,44 +2,44 @@
 // and operation list. Widgets are functions of a context that draw at the origin and return their size.
 #pragma once
 
-#include "gui/ui/geom.h"
+#include "gui/toolkit/geom.h"
 
 #include <chrono>
 #include <functional>
 
-namespace korvane::gui::ui {
+namespace korvane::gui::toolkit {
 
 class Ops;
 class Source;
 
-using Clock = std::chrono::system_clock;
-using Time = Clock::time_point;
+using FrameClock = std::chrono::system_clock;
+using FrameTime = FrameClock::time_point;
 
-struct Context {
-    ui::Constraints Constraints;
-    ui::Metric Metric;
-    Time Now;
-    ui::Source* Source = nullptr;  // null: input is disabled for this subtree
-    ui::Ops* Ops = nullptr;
+struct LayoutContext {
+    toolkit::Constraints Constraints;
+    toolkit::Metric Metric;
+    FrameTime Now;
+    toolkit::Source* Source = nullptr;  // null: input is disabled for this subtree
+    toolkit::Ops* Ops = nullptr;
 
     int Dp(float v) const { return Metric.Dp(v); }
     int Sp(float v) const { return Metric.Sp(v); }
     // Whether an input source is present and enabled.
     bool Enabled() const;
     // A copy without input: widgets laid out with it draw but take no input.
-    Context Disabled() const {
-        Context c = *this;
+    LayoutContext Disabled() const {
+        LayoutContext c = *this;
         c.Source = nullptr;
         return c;
     }
     // A copy whose constraints are exactly size.
-    Context Exact(Point size) const {
-        Context c = *this;
-        c.Constraints = ui::Constraints::Exact(size);
+    LayoutContext Exact(Point size) const {
+        LayoutContext c = *this;
+        c.Constraints = toolkit::Constraints::Exact(size);
         return c;
     }
 };
 
-using Widget = std::function<Dimensions(Context)>;
+using Widget = std::function<Dimensions(LayoutContext)>;
 
-}  // namespace korvane::gui::ui
+}  // namespace korvane::gui::toolkit
