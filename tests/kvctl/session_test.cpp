@@ -1,6 +1,7 @@
 #include "kvctl/e2e.h"
 
 #include <csignal>
+#include <thread>
 
 namespace korvane::kvctltest {
 namespace {
@@ -51,6 +52,15 @@ TEST(Session, ConnectShowsProgressAndFailures) {
     // Each different label from the service's status events is one more plain line; "connected" changes nothing.
     Process p({"connect", "de"}, At(*slow));
     ASSERT_TRUE(p.WaitForErr("  Connecting to Germany\n"));
+    // The service announces its own "connecting" when it takes the request up, which may come after kvctl
+    // printed its first line: wait for it, so the events below follow it on the stream.
+    bool connecting = false;
+    for (int i = 0; i < 250 && !connecting; ++i) {
+        auto st = slow->Client().Status(base::Background());
+        connecting = st && st->State == "connecting";
+        if (!connecting) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_TRUE(connecting);
     // The event stream opens beside the request: publish until kvctl is listening. A repeated label prints
     // nothing more.
     bool seen = false;
