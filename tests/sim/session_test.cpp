@@ -392,6 +392,12 @@ TEST(SimFaults, FailDelayRefuseAndCrash) {
     EXPECT_EQ(failed.err().Text(), "rate_limited: slow down");
     EXPECT_TRUE(c.Status(ctx)) << "only the next request fails";
 
+    // Numbers the fault cannot hold are refused, never converted out of range.
+    for (auto bad : {R"({"route":"/v1/status","cut":1e79})", R"({"route":"/v1/status","size":-1})",
+                     R"({"route":"/v1/status","status":1.5})", R"({"route":"/v1/status","count":99999999999})"}) {
+        EXPECT_FALSE(sim->Fault("fail", bad)) << bad;
+    }
+    EXPECT_TRUE(c.Status(ctx));
     ASSERT_TRUE(sim->Fault("fail", R"({"route":"/v1/config","status":502,"body":"<html>bad gateway</html>"})"));
     auto html = c.Config(ctx);
     ASSERT_FALSE(html);

@@ -4,12 +4,15 @@
 #include "sim.h"
 
 #include "base/gofmt.h"
-
 #include "base/time.h"
 #include "ipc/json.h"
 #include "platform/process.h"
 
 #include <fmt/format.h>
+#include <limits>
+#include <stdexcept>
+#include <type_traits>
+#include <utility>
 
 
 namespace korvane::sim {
@@ -32,6 +35,14 @@ template <class T>
 T get(const Json& j, const char* key, T fallback) {
     auto it = j.find(key);
     if (it == j.end() || it->is_null()) return fallback;
+    if constexpr (std::is_integral_v<T> && !std::is_same_v<T, bool>) {
+        // Whole numbers in T's range only: nlohmann's own conversion of a float or of a number beyond the
+        // range is undefined or wraps.
+        const bool fits = it->is_number_unsigned()
+                              ? it->template get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<T>::max())
+                              : it->is_number_integer() && std::in_range<T>(it->template get<int64_t>());
+        if (!fits) throw std::invalid_argument(fmt::format("\"{}\" must be a whole number in range", key));
+    }
     return it->get<T>();
 }
 
