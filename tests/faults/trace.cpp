@@ -24,10 +24,7 @@ Trace::Trace(const std::vector<std::string>& args, int uid) {
         }
         copy_ = std::move(*copy);
         argv[0] = copy_->Path();
-        if (!copy_->LeakOptions().empty()) {
-            std::erase_if(env, [](const std::string& e) { return e.starts_with("LSAN_OPTIONS="); });
-            env.push_back(copy_->LeakOptions());
-        }
+        copy_->UseLeakOptions(env);
     }
     argv.insert(argv.end(), args.begin(), args.end());
     std::vector<char*> cargv, cenv;

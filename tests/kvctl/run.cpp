@@ -61,10 +61,7 @@ Process::Process(const std::vector<std::string>& args, Options o) : terminal_(o.
         }
         copy_ = std::move(*copy);
         argv[0] = copy_->Path();
-        if (!copy_->LeakOptions().empty()) {
-            std::erase_if(env, [](const std::string& e) { return e.starts_with("LSAN_OPTIONS="); });
-            env.push_back(copy_->LeakOptions());
-        }
+        copy_->UseLeakOptions(env);
     }
     auto cargv = cstrings(argv);
     auto cenv = cstrings(env);

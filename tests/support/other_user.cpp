@@ -94,15 +94,18 @@ int WaitChild(pid_t pid, std::chrono::milliseconds limit) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
 }
 
+void ReachableCopy::UseLeakOptions(std::vector<std::string>& env) const {
+    if (lsan_.empty()) return;
+    std::erase_if(env, [](const std::string& e) { return e.starts_with("LSAN_OPTIONS="); });
+    env.push_back(lsan_);
+}
+
 base::Result<Outcome> RunAs(uid_t uid, const std::string& program, const std::vector<std::string>& args,
                             const std::vector<std::string>& envIn, std::chrono::milliseconds limit) {
     auto copy = ReachableCopy::Of(program);
     if (!copy) return copy.error();
-    std::vector<std::string> env;
-    for (const auto& e : envIn) {
-        if (!e.starts_with("LSAN_OPTIONS=") || (*copy)->LeakOptions().empty()) env.push_back(e);
-    }
-    if (!(*copy)->LeakOptions().empty()) env.push_back((*copy)->LeakOptions());
+    std::vector<std::string> env = envIn;
+    (*copy)->UseLeakOptions(env);
     std::vector<std::string> argv{(*copy)->Path()};
     argv.insert(argv.end(), args.begin(), args.end());
     auto cstrings = [](std::vector<std::string>& v) {

@@ -40,6 +40,9 @@ public:
     // The environment entry "LSAN_OPTIONS=…" pointing at the copied suppression file (empty when there
     // is none to copy).
     const std::string& LeakOptions() const { return lsan_; }
+    // Puts LeakOptions() in place of any "LSAN_OPTIONS=…" entry of `env`; leaves `env` alone when there is
+    // none to copy.
+    void UseLeakOptions(std::vector<std::string>& env) const;
 
 private:
     ReachableCopy() = default;
